@@ -1,0 +1,55 @@
+# Warnings, sanitizers and the helper that lets each area of the tree be added
+# by dropping a CMakeLists.txt into its folder.
+
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(TIDEWELL_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(TIDEWELL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(TIDEWELL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TIDEWELL_FUZZ needs clang (configure with the 'fuzz' preset)")
+  endif()
+  # Libraries get coverage instrumentation; only the fuzz programs link the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_custom_target(fuzzers)
+endif()
+
+# Adds <dir> itself when it has a CMakeLists.txt, else every direct sub folder of
+# <dir> that has one, in name order.
+function(tidewell_add_subdirectories dir)
+  set(root ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  if(EXISTS ${root}/CMakeLists.txt)
+    add_subdirectory(${dir})
+    return()
+  endif()
+  tidewell_add_child_directories(${dir})
+endfunction()
+
+# Adds every direct sub folder of <dir> (relative to the current source folder)
+# that has a CMakeLists.txt, in name order.
+function(tidewell_add_child_directories dir)
+  set(root ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${root} ${root}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${root}/${child} AND EXISTS ${root}/${child}/CMakeLists.txt)
+      add_subdirectory(${root}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# A libFuzzer program: tidewell_add_fuzzer(name source... LIBS lib...)
+function(tidewell_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzzers ${name})
+endfunction()
