@@ -1,0 +1,226 @@
+#include "service/formats/code_page.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tidewell::formats {
+namespace {
+
+// UTF-8 form of each Windows-1252 byte; length 0 means the byte is dropped.
+struct Utf8Form {
+  uint8_t length = 0;
+  std::array<char, 3> bytes{};
+};
+
+// Windows-1252 0x80..0x9F as Unicode. The unassigned positions, and 0x8E and
+// 0x9E (which the handset does not take as Z with caron), travel as
+// U+0080..U+009F.
+constexpr std::array<uint16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x008E, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x009E, 0x0178};
+
+constexpr Utf8Form EncodeUtf8(uint32_t code) {
+  Utf8Form form;
+  if (code < 0x80) {
+    form.length = 1;
+    form.bytes[0] = static_cast<char>(code);
+  } else if (code < 0x800) {
+    form.length = 2;
+    form.bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+    form.bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    form.length = 3;
+    form.bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+    form.bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    form.bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return form;
+}
+
+struct ToUtf8Table {
+  std::array<Utf8Form, 256> forms{};
+  constexpr ToUtf8Table() {
+    for (uint32_t b = 0; b < 256; ++b) {
+      if (b == '\n' || b == '\r' || (b >= 0x20 && b < 0x80)) {
+        forms[b] = EncodeUtf8(b);
+      } else if (b >= 0x80 && b < 0xA0) {
+        forms[b] = EncodeUtf8(kHighControls[b - 0x80]);
+      } else if (b >= 0xA0) {
+        forms[b] = EncodeUtf8(b);
+      }
+    }
+  }
+};
+constexpr ToUtf8Table kToUtf8;
+
+constexpr bool IsCopied(uint8_t b) { return b == '\n' || b == '\r' || (b >= 0x20 && b < 0x80); }
+
+// The UTF-8 sequences the handset may send that have a one-byte Windows-1252
+// (or a space) form. Returns the byte and sets `length`, or returns 0.
+uint8_t MatchSequence(const uint8_t* p, const uint8_t* end, size_t& length) {
+  const auto left = static_cast<size_t>(end - p);
+  if (left < 2) return 0;
+  const uint8_t lead = p[0];
+  const uint8_t second = p[1];
+  length = 2;
+  switch (lead) {
+    case 0xC2:
+      if (second == 0x81 || second == 0x8D || second == 0x8E || second == 0x8F ||
+          second == 0x90 || second == 0x9D || second == 0x9E || (second >= 0xA0 && second <= 0xBF))
+        return second;
+      return 0;
+    case 0xC3:
+      return second >= 0x80 && second <= 0xBF ? static_cast<uint8_t>(second + 0x40) : 0;
+    case 0xC5:
+      switch (second) {
+        case 0x92: return 0x8C;
+        case 0x93: return 0x9C;
+        case 0xA0: return 0x8A;
+        case 0xA1: return 0x9A;
+        case 0xB8: return 0x9F;
+        default: return 0;
+      }
+    case 0xC6:
+      return second == 0x92 ? 0x83 : 0;
+    case 0xCB:
+      return second == 0x86 ? 0x88 : second == 0x9C ? 0x98 : 0;
+    case 0xCE:
+      // Greek capitals Gamma, Delta, Theta, Lambda, Xi, Pi, Sigma, Phi, Psi, Omega.
+      switch (second) {
+        case 0x93: case 0x94: case 0x98: case 0x9B: case 0x9E:
+        case 0xA0: case 0xA3: case 0xA6: case 0xA8: case 0xA9:
+          return ' ';
+        default: return 0;
+      }
+    case 0xE2:
+      break;
+    default:
+      return 0;
+  }
+  if (left < 3) return 0;
+  const uint8_t third = p[2];
+  length = 3;
+  if (second == 0x80) {
+    switch (third) {
+      case 0x93: return 0x96;
+      case 0x94: return 0x97;
+      case 0x98: return 0x91;
+      case 0x99: return 0x92;
+      case 0x9A: return 0x82;
+      case 0x9C: return 0x93;
+      case 0x9D: return 0x94;
+      case 0x9E: return 0x84;
+      case 0xA0: return 0x86;
+      case 0xA1: return 0x87;
+      case 0xA2: return 0x95;
+      case 0xA6: return 0x85;
+      case 0xB0: return 0x89;
+      case 0xB9: return 0x8B;
+      case 0xBA: return 0x9B;
+      default: return 0;
+    }
+  }
+  if (second == 0x82 && third == 0xAC) return 0x80;
+  if (second == 0x84 && third == 0xA2) return 0x99;
+  // Triangles and a check mark.
+  if ((second == 0x96 && (third == 0xB2 || third == 0xB6 || third == 0xBC)) ||
+      (second == 0x97 && third == 0x80) || (second == 0x9C && third == 0x93))
+    return ' ';
+  return 0;
+}
+
+}  // namespace
+
+void AppendWindows1252AsUtf8(std::string_view text, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + text.size() * 3);
+  char* o = out.data() + start;
+  for (const char ch : text) {
+    const Utf8Form& form = kToUtf8.forms[static_cast<uint8_t>(ch)];
+    // Writing all three bytes and advancing by the length keeps the loop
+    // free of branches on the length.
+    o[0] = form.bytes[0];
+    o[1] = form.bytes[1];
+    o[2] = form.bytes[2];
+    o += form.length;
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+}
+
+void AppendUtf8AsWindows1252(std::string_view text, std::string& out) {
+  const size_t start = out.size();
+  out.resize(start + text.size());
+  char* o = out.data() + start;
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* end = p + text.size();
+  while (p < end) {
+    const uint8_t b = *p;
+    if (IsCopied(b)) {
+      *o++ = static_cast<char>(b);
+      ++p;
+    } else if (b < 0x80) {
+      ++p;  // control bytes are dropped
+    } else {
+      size_t length = 0;
+      const uint8_t mapped = MatchSequence(p, end, length);
+      if (mapped != 0) {
+        *o++ = static_cast<char>(mapped);
+        p += length;
+      } else {
+        *o++ = ' ';  // unknown bytes become spaces, one for one
+        ++p;
+      }
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+}
+
+std::string Windows1252ToUtf8(std::string_view text) {
+  std::string out;
+  AppendWindows1252AsUtf8(text, out);
+  return out;
+}
+
+std::string Utf8ToWindows1252(std::string_view text) {
+  std::string out;
+  AppendUtf8AsWindows1252(text, out);
+  return out;
+}
+
+bool IsNonAsciiUtf8(std::string_view text) {
+  bool nonAscii = false;
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* end = p + text.size();
+  while (p < end) {
+    const uint8_t b = *p;
+    if (b < 0x80) {
+      ++p;
+      continue;
+    }
+    nonAscii = true;
+    size_t length = 0;
+    uint32_t code = 0;
+    uint32_t minimum = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2, code = b & 0x1Fu, minimum = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3, code = b & 0x0Fu, minimum = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4, code = b & 0x07u, minimum = 0x10000;
+    } else {
+      return false;
+    }
+    if (static_cast<size_t>(end - p) < length) return false;
+    for (size_t i = 1; i < length; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      code = (code << 6) | (p[i] & 0x3Fu);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    p += length;
+  }
+  return nonAscii;
+}
+
+}  // namespace tidewell::formats

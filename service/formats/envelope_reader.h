@@ -1,0 +1,50 @@
+// Takes the next vNote envelope out of a received multi-record object and
+// gives back the file's bytes and name.
+//
+// Lines are skipped up to "BEGIN:VNOTE" (whole line, any case); the envelope
+// ends at the first line containing "END:VNOTE". A "VERSION" property makes
+// it valid. BODY must be Base64 or quoted-printable and carry no CHARSET; it
+// is decoded. SUMMARY and X-PN-FILENAME are decoded by their encoding (none:
+// taken as is) and converted from UTF-8 to Windows-1252. Every other property,
+// X-PN-FILESIZE included, is ignored: the decoded body length counts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "service/formats/line_reader.h"
+
+namespace tidewell::formats {
+
+enum class EnvelopeStatus {
+  Read,                // a valid envelope was read
+  NoEnvelope,          // the input ended before "BEGIN:VNOTE"
+  Unterminated,        // the input ended before "END:VNOTE"
+  MissingVersion,      // the envelope had no VERSION property
+  UnsupportedBody,     // BODY with CHARSET, or neither Base64 nor quoted-printable
+};
+const char* EnvelopeStatusName(EnvelopeStatus status);
+
+// Capacities of the caller's buffers, counted like C buffers: a value is cut
+// to capacity - 1 bytes. The defaults are those of the media receive flow.
+struct EnvelopeLimits {
+  size_t bodyCapacity = SIZE_MAX;
+  size_t summaryCapacity = 520;
+  size_t fileNameCapacity = 520;
+};
+
+struct Envelope {
+  std::string body;                      // decoded file bytes
+  std::optional<std::string> summary;    // Windows-1252; absent when no SUMMARY
+  std::optional<std::string> fileName;   // Windows-1252; absent when no X-PN-FILENAME
+};
+
+// Reads from the reader's current position; `reader` must use LineEnd::Strip.
+// `envelope` is cleared first; on any status but Read its content is partial
+// and must not be used.
+EnvelopeStatus ReadEnvelope(LineReader& reader, Envelope& envelope,
+                            const EnvelopeLimits& limits = {});
+
+}  // namespace tidewell::formats

@@ -1,0 +1,34 @@
+// Wraps one PC file into the vNote envelope in which the handset stores media
+// files. Lines end with a single "\n"; the caller writes the text through the
+// Windows text-mode helper, which stores them as "\r\n".
+//
+//   BEGIN:VNOTE
+//   VERSION:1.1
+//   SUMMARY:
+//   X-PN-FILENAME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:<name>  (name given)
+//   X-PN-FILESIZE:<decimal size>                                  (size not 0)
+//   X-PN-INDEX:
+//   BODY;ENCODING=BASE64:<whole file, one line>                   (data given)
+//   END:VNOTE
+//
+// The name is Windows-1252 text ("name.ext" or "folder\name.ext"); it is
+// converted to UTF-8 and quoted-printable encoded on one line, without soft
+// breaks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tidewell::formats {
+
+// The handset's size field is a signed 32-bit number.
+inline constexpr uint64_t kMaxEnvelopeFileSize = INT32_MAX;
+
+// Appends the envelope to `out`. Returns false, appending nothing, when the
+// data is larger than kMaxEnvelopeFileSize (its size could not be stated).
+bool WriteEnvelope(std::optional<std::string_view> fileData,
+                   std::optional<std::string_view> fileName, std::string& out);
+
+}  // namespace tidewell::formats

@@ -1,0 +1,82 @@
+// Logical lines of vCard, vCalendar and vNote objects, shared by the envelope
+// reader, the record reader and the send-side record conversion.
+//
+// Physical lines are read like fgets with a 102,400-byte buffer: a longer line
+// arrives as several physical lines of at most 102,399 bytes (a long Base64
+// body then continues on lines without ":", which is how it is joined). NUL
+// bytes are dropped. A logical line is built from them:
+//  - a line without ":" or with an ENCODING= other than BASE64 and
+//    QUOTED-PRINTABLE is dropped;
+//  - after a ";ENCODING=BASE64" property, the following lines without ":" are
+//    appended without their line breaks;
+//  - after a ";ENCODING=QUOTED-PRINTABLE" property, while the value ends with
+//    "=", the "=" is removed and the next physical line appended.
+// The end of the input ends a logical line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service/formats/byte_source.h"
+
+namespace tidewell::formats {
+
+// Size of the physical line buffer; a physical line holds one byte less.
+inline constexpr size_t kPhysicalLineBufferSize = 102400;
+
+// Parameter flags of a property: the part of the line before the first ":"
+// split at ";", the property name skipped, compared with case.
+struct ParameterFlags {
+  bool base64 = false;           // "ENCODING=BASE64"
+  bool quotedPrintable = false;  // "ENCODING=QUOTED-PRINTABLE"
+  bool charset = false;          // any "CHARSET=..."
+  bool otherEncoding = false;    // any other "ENCODING=<value>"
+};
+ParameterFlags ParseParameterFlags(std::string_view line);
+
+enum class LineEnd {
+  // The final "\n" is removed; a "\r" before it stays part of the line
+  // (envelope reader, which reads text-mode input).
+  Strip,
+  // The line keeps one final "\n" (when the physical line had one) and a
+  // "\r" just before it is removed (record reader, send-side conversion).
+  Keep,
+};
+
+class LineReader {
+ public:
+  // `source` must outlive the reader.
+  LineReader(ByteSource& source, LineEnd lineEnd);
+
+  // The next logical line; false at the end of the input.
+  bool Next(std::string& line);
+
+  // The next logical line without consuming it; nullptr at the end.
+  const std::string* Peek();
+
+  // Bytes of the source taken by the lines returned by Next so far.
+  uint64_t Position() const { return consumed_; }
+
+ private:
+  bool ReadPhysical(std::string& line, size_t& rawLength);
+  bool FillBuffer();
+  bool TakePending(std::string& line);
+  bool ReadLogical(std::string& line);
+  void EndLine(std::string& line, bool hadLineFeed) const;
+
+  ByteSource& source_;
+  LineEnd lineEnd_;
+  std::string buffer_;
+  size_t bufferPos_ = 0;
+  bool sourceEnded_ = false;
+  uint64_t consumed_ = 0;
+  uint64_t readAhead_ = 0;  // raw bytes read past the last returned line
+  std::optional<std::string> pendingPhysical_;
+  size_t pendingRaw_ = 0;
+  std::optional<std::string> peeked_;
+  uint64_t peekedRaw_ = 0;
+};
+
+}  // namespace tidewell::formats

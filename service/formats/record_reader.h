@@ -1,0 +1,55 @@
+// Reads one vCard or vCalendar record ("VCARD", "VEVENT" or "VTODO") out of a
+// received object and cleans it for the PC:
+//  - lines before "BEGIN:<type>" are skipped; the record ends with
+//    "END:<type>"; both compared whole and without case, both part of the text;
+//  - a ";ENCODING=QUOTED-PRINTABLE" value is joined, the parameter removed
+//    and the value decoded; a ";ENCODING=BASE64" value likewise, unless its
+//    bytes are binary (a photo): those stay encoded, as text lines cannot
+//    carry them;
+//  - ";CHARSET=UTF-8" becomes ";CHARSET=ISO-8859-1" and the value is
+//    converted from UTF-8 to Windows-1252;
+//  - every line of the text ends with "\n".
+// Four values are copied out for naming the file (see RecordNames).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "service/formats/line_reader.h"
+
+namespace tidewell::formats {
+
+// How many bytes of each naming value the caller keeps; longer values are cut.
+struct RecordNameLimits {
+  size_t n = 0;
+  size_t fn = 0;
+  size_t summary = 0;
+  size_t description = 0;
+};
+// The limits of the contacts and the calendar receive flows.
+inline constexpr RecordNameLimits kContactNameLimits{33, 64, 1024, 1024};
+inline constexpr RecordNameLimits kCalendarNameLimits{32, 1024, 90, 1024};
+
+// Cleaned (Windows-1252) values, without name, parameters, ":" or line end.
+// When a property occurs more than once, the last one counts. "n" is taken
+// from every property whose name begins with "N" (NOTE and NICKNAME too).
+struct RecordNames {
+  std::string n;
+  std::string fn;
+  std::string summary;
+  std::string description;
+};
+
+struct Record {
+  std::string text;
+  RecordNames names;
+};
+
+// Reads the next record of `type` from the reader's position. `reader` must
+// use LineEnd::Keep. False when the input ends before the record's end line
+// (or before its begin line); `record` then holds a partial record.
+bool ReadRecord(LineReader& reader, std::string_view type, const RecordNameLimits& limits,
+                Record& record);
+
+}  // namespace tidewell::formats
