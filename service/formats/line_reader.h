@@ -60,11 +60,16 @@ class LineReader {
   uint64_t Position() const { return consumed_; }
 
  private:
-  bool ReadPhysical(std::string& line, size_t& rawLength);
+  struct PhysicalLine {
+    std::string text;     // without its line break
+    bool hadLineFeed = false;
+    size_t rawLength = 0; // bytes taken from the source, NULs and break included
+  };
+
+  bool ReadPhysical(PhysicalLine& line);
+  bool TakePhysical(PhysicalLine& line);
   bool FillBuffer();
-  bool TakePending(std::string& line);
-  bool ReadLogical(std::string& line);
-  void EndLine(std::string& line, bool hadLineFeed) const;
+  bool ReadLogical(std::string& line, uint64_t& rawLength);
 
   ByteSource& source_;
   LineEnd lineEnd_;
@@ -72,9 +77,7 @@ class LineReader {
   size_t bufferPos_ = 0;
   bool sourceEnded_ = false;
   uint64_t consumed_ = 0;
-  uint64_t readAhead_ = 0;  // raw bytes read past the last returned line
-  std::optional<std::string> pendingPhysical_;
-  size_t pendingRaw_ = 0;
+  std::optional<PhysicalLine> pending_;  // read ahead to end a Base64 value
   std::optional<std::string> peeked_;
   uint64_t peekedRaw_ = 0;
 };

@@ -1,0 +1,83 @@
+#include "service/formats/envelope_reader.h"
+
+#include <algorithm>
+
+#include "service/formats/base64_codec.h"
+#include "service/formats/code_page.h"
+#include "service/formats/quoted_printable_codec.h"
+#include "service/formats/text_compare.h"
+
+namespace tidewell::formats {
+namespace {
+
+std::string_view ValueOf(std::string_view line) {
+  const size_t colon = line.find(':');
+  return colon == std::string_view::npos ? std::string_view{} : line.substr(colon + 1);
+}
+
+std::string DecodeByFlags(std::string_view value, const ParameterFlags& flags) {
+  if (flags.base64) return Base64Decode(value);
+  if (flags.quotedPrintable) return QuotedPrintableDecode(value);
+  return std::string(value);
+}
+
+// Buffers are counted like C buffers: one byte stays for the terminator.
+void CutToCapacity(std::string& value, size_t capacity) {
+  const size_t room = capacity == 0 ? 0 : capacity - 1;
+  if (value.size() > room) value.resize(room);
+}
+
+std::string DecodeText(std::string_view line, const ParameterFlags& flags, size_t capacity) {
+  std::string text = Utf8ToWindows1252(DecodeByFlags(ValueOf(line), flags));
+  CutToCapacity(text, capacity);
+  return text;
+}
+
+bool SkipToBegin(LineReader& reader, std::string& line) {
+  while (reader.Next(line)) {
+    if (EqualsIgnoringCase(line, "BEGIN:VNOTE")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* EnvelopeStatusName(EnvelopeStatus status) {
+  switch (status) {
+    case EnvelopeStatus::Read: return "Read";
+    case EnvelopeStatus::NoEnvelope: return "NoEnvelope";
+    case EnvelopeStatus::Unterminated: return "Unterminated";
+    case EnvelopeStatus::MissingVersion: return "MissingVersion";
+    case EnvelopeStatus::UnsupportedBody: return "UnsupportedBody";
+  }
+  return "Unknown";
+}
+
+EnvelopeStatus ReadEnvelope(LineReader& reader, Envelope& envelope, const EnvelopeLimits& limits) {
+  envelope = Envelope{};
+  std::string line;
+  if (!SkipToBegin(reader, line)) return EnvelopeStatus::NoEnvelope;
+
+  bool hasVersion = false;
+  while (reader.Next(line)) {
+    if (line.find("END:VNOTE") != std::string::npos) {
+      return hasVersion ? EnvelopeStatus::Read : EnvelopeStatus::MissingVersion;
+    }
+    const ParameterFlags flags = ParseParameterFlags(line);
+    if (StartsWithIgnoringCase(line, "VERSION")) {
+      hasVersion = true;
+    } else if (StartsWithIgnoringCase(line, "BODY")) {
+      if (flags.charset || (!flags.base64 && !flags.quotedPrintable))
+        return EnvelopeStatus::UnsupportedBody;
+      envelope.body = DecodeByFlags(ValueOf(line), flags);
+      CutToCapacity(envelope.body, limits.bodyCapacity);
+    } else if (StartsWithIgnoringCase(line, "SUMMARY")) {
+      envelope.summary = DecodeText(line, flags, limits.summaryCapacity);
+    } else if (StartsWithIgnoringCase(line, "X-PN-FILENAME")) {
+      envelope.fileName = DecodeText(line, flags, limits.fileNameCapacity);
+    }
+  }
+  return EnvelopeStatus::Unterminated;
+}
+
+}  // namespace tidewell::formats
