@@ -112,7 +112,8 @@ enum class FaultKind {
   Silence,           // answer neither this request nor any other until the next CONNECT
   HangUp,            // close the master instead of answering; serving ends
   Delay,             // wait `value` ms before answering normally
-  Garbage,           // write `value` garbage bytes (0xEE) before the normal answer
+  Garbage,           // write `value` bytes of modem-style noise ("\r\nOK\r\n" repeated)
+                     // before the normal answer
   BadHeaderLength,   // put a Body header whose length field is `value` first in the
                      // header area (0..2 is malformed; larger than the packet runs past it)
   ShortPacket,       // cut the answer to `value` bytes (at least 3) and say so in its length field
@@ -152,7 +153,7 @@ struct TransportFaults {
   std::chrono::milliseconds responseDelay{0};  // before every answer
   long long hangUpAfterBytes = -1;      // close the master once this many answer bytes of a
                                         // session are written (the last write is cut there)
-  std::size_t garbageBetweenPackets = 0;  // garbage bytes written after every answer
+  std::size_t garbageBetweenPackets = 0;  // noise bytes (as FaultKind::Garbage) after every answer
 };
 
 struct EmulatorConfig {
@@ -233,9 +234,10 @@ class HandsetEmulator {
   int SessionCount() const;
   void ClearRecords();
 
-  // Bounded waits for the serving thread to catch up: true once at least
-  // `count` requests have been answered (or left unanswered on purpose) /
-  // once the serving thread has hung up.
+  // Bounded waits for the serving thread: true once at least `count`
+  // requests are recorded / once the emulator has hung up. A request is
+  // recorded just before its answer is written, so a client holding an
+  // answer always finds the request in Requests().
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
   bool WaitForHangUp(std::chrono::milliseconds timeout) const;
 
