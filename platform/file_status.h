@@ -1,0 +1,24 @@
+// What the checkers need to know about a path without opening it, and the
+// single-folder creation they rely on.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace tidewell {
+
+struct FileStatus {
+  bool exists = false;
+  bool isFolder = false;
+  uint64_t size = 0;  // bytes; 0 for folders
+  int error = 0;      // system error number of the failed test when !exists (ENOENT, ENOTDIR, EACCES...)
+};
+
+// Follows symbolic links, as opening the path would.
+FileStatus GetFileStatus(const std::filesystem::path& path);
+
+// Creates exactly one folder: its parent must exist and the folder must not.
+// 0 on success, else the system error number (ENOENT, EEXIST...).
+int CreateSingleFolder(const std::filesystem::path& folder);
+
+}  // namespace tidewell

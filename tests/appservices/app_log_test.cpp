@@ -1,0 +1,321 @@
+#include "app/services/app_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "app/services/log_client.h"
+#include "case_name.h"
+#include "platform/result_codes.h"
+#include "platform/status_messages.h"
+#include "recording_window.h"
+#include "temp_folder.h"
+
+namespace tidewell {
+namespace {
+
+using namespace std::chrono_literals;
+
+LogTime FixedTime() { return {2004, 3, 9, 14, 5, 7, 42}; }
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+SettingsStore StoreIn(const std::filesystem::path& folder) {
+  return SettingsStore(SettingsRoot::CurrentUser, folder / "registry.reg", true);
+}
+
+SettingsKey OpenLogKey(const SettingsStore& store) {
+  SettingsKey key;
+  EXPECT_TRUE(key.OpenOrCreate(store, kLogSettingsKey).Ok());
+  return key;
+}
+
+void SetLevels(const SettingsStore& store, uint32_t error, uint32_t warning, uint32_t information, uint32_t debug) {
+  SettingsKey key = OpenLogKey(store);
+  EXPECT_TRUE(key.WriteNumber("Error", error).Ok());
+  EXPECT_TRUE(key.WriteNumber("Warning", warning).Ok());
+  EXPECT_TRUE(key.WriteNumber("Information", information).Ok());
+  EXPECT_TRUE(key.WriteNumber("Debug", debug).Ok());
+}
+
+void SetFilePath(const SettingsStore& store, const std::string& path) {
+  EXPECT_TRUE(OpenLogKey(store).WriteString("FilePath", path).Ok());
+}
+
+PostedNotice LogError(int kind, int code) {
+  return {WM_STATUSNOTICE_UI_LOGERROR, static_cast<uintptr_t>(kind), static_cast<intptr_t>(code)};
+}
+
+class AppLogTest : public testing::Test {
+ protected:
+  void TearDown() override { CAppLog::Release(); }
+
+  LogSetup Setup() const { return {StoreIn(folder_.Path()), folder_.Path() / "state", &FixedTime, 15000ms}; }
+  std::filesystem::path LogPath() const { return folder_.Path() / "log.csv"; }
+  // A log file at LogPath() with the given levels on.
+  void Configure(uint32_t error, uint32_t warning, uint32_t information, uint32_t debug) {
+    SetFilePath(StoreIn(folder_.Path()), LogPath().string());
+    SetLevels(StoreIn(folder_.Path()), error, warning, information, debug);
+  }
+  CAppLog& Start() {
+    CAppLog& log = CAppLog::GetInstance();
+    EXPECT_EQ(log.Initialize(window_.Handle(), Setup()), 0);
+    return log;
+  }
+
+  TempFolder folder_;
+  RecordingWindow window_;
+};
+
+TEST_F(AppLogTest, FirstStartWritesDefaultSettingsAndOpensNoFile) {
+  CAppLog& log = Start();
+  const std::string defaultPath = (folder_.Path() / "state" / "Xfer_Log.csv").string();
+  EXPECT_EQ(log.FilePath(), defaultPath);
+
+  SettingsKey key = OpenLogKey(StoreIn(folder_.Path()));
+  std::string stored;
+  ASSERT_TRUE(key.ReadString("FilePath", stored).Ok());
+  EXPECT_EQ(stored, defaultPath);
+  for (const char* level : {"Error", "Warning", "Information", "Debug"}) {
+    uint32_t value = 99;
+    ASSERT_TRUE(key.ReadNumber(level, value).Ok()) << level;
+    EXPECT_EQ(value, 0u) << level;
+  }
+
+  log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "dropped");
+  log.Log(7, "U", "C", "F", "out of range, but the log is off");
+  EXPECT_FALSE(std::filesystem::exists(defaultPath));
+  EXPECT_TRUE(window_.Notices().empty());
+}
+
+TEST_F(AppLogTest, AppendsRecordsInTheExactFormat) {
+  Configure(1, 1, 1, 7);
+  WriteBytes(LogPath(), "earlier run\r\n");
+  CAppLog& log = Start();
+  log.Log(LOG_LEVEL_DEBUG, "U", "CFileChecker", "Check", "Start");
+  log.Log(LOG_LEVEL_INFORMATION, "U", "CSelectionFileList", "Read", "say \"hi\", \"\"");
+  log.LogWithCode(LOG_LEVEL_ERROR, "T", 300, "CTransThread", "Run", "");
+  CLogClient("CFolderChecker").WarningF("CheckAvailable", "Same classification file is found:%s", "a.3gp");
+  CLogClient("CQuickFolderChecker").Debug("SetPath", "IN: /b");
+
+  EXPECT_EQ(ReadBytes(LogPath()),
+            "earlier run\r\n"
+            "2004/03/09,14:05:07,042,Debug,U,CFileChecker,Check,\"Start\"\r\n"
+            "2004/03/09,14:05:07,   ,Information,U,CSelectionFileList,Read,\"say \"\"hi\"\", \"\"\"\"\"\r\n"
+            "2004/03/09,14:05:07,   ,Error,T:0000012C,CTransThread,Run,\"\"\r\n"
+            "2004/03/09,14:05:07,   ,Warning,U,CFolderChecker,CheckAvailable,"
+            "\"Same classification file is found:a.3gp\"\r\n"
+            "2004/03/09,14:05:07,042,Debug,U,CQuickFolderChecker,SetPath,\"IN: /b\"\r\n");
+  EXPECT_TRUE(window_.Notices().empty());
+}
+
+TEST_F(AppLogTest, EachLevelIsSwitchedSeparately) {
+  Configure(0, 1, 0, 0);
+  CAppLog& log = Start();
+  EXPECT_FALSE(log.IsEnabled(LOG_LEVEL_ERROR));
+  EXPECT_TRUE(log.IsEnabled(LOG_LEVEL_WARNING));
+  for (int level = LOG_LEVEL_ERROR; level <= LOG_LEVEL_DEBUG; ++level) log.Log(level, "U", "C", "F", "m");
+  EXPECT_EQ(ReadBytes(LogPath()), "2004/03/09,14:05:07,   ,Warning,U,C,F,\"m\"\r\n");
+}
+
+TEST_F(AppLogTest, InitializeOnlyOnceAndOnlyWithAnOwner) {
+  Configure(1, 0, 0, 0);
+  CAppLog& log = CAppLog::GetInstance();
+  EXPECT_EQ(log.Initialize(nullptr, Setup()), UI_ERR_PARAM);
+  EXPECT_EQ(log.Initialize(window_.Handle(), Setup()), 0);
+  RecordingWindow other;
+  EXPECT_EQ(log.Initialize(other.Handle(), Setup()), UI_ERR_PARAM);
+  log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "still open");
+  EXPECT_EQ(ReadBytes(LogPath()), "2004/03/09,14:05:07,   ,Error,U,C,F,\"still open\"\r\n");
+
+  CAppLog::Release();
+  EXPECT_EQ(CAppLog::GetInstance().Initialize(other.Handle(), Setup()), 0);  // a fresh instance
+}
+
+struct StartFailureCase {
+  const char* name;
+  void (*arrange)(const std::filesystem::path& folder, LogSetup& setup);
+  int kind;
+  int code;
+};
+
+class AppLogStartFailureTest : public AppLogTest, public testing::WithParamInterface<StartFailureCase> {};
+
+TEST_P(AppLogStartFailureTest, PostsTheKindOnceAndLogsNothing) {
+  LogSetup setup = Setup();
+  GetParam().arrange(folder_.Path(), setup);
+  CAppLog& log = CAppLog::GetInstance();
+  EXPECT_EQ(log.Initialize(window_.Handle(), setup), 0);
+  for (int level = LOG_LEVEL_ERROR; level <= LOG_LEVEL_DEBUG; ++level) {
+    EXPECT_FALSE(log.IsEnabled(level));
+    log.Log(level, "U", "C", "F", "dropped");
+  }
+  EXPECT_EQ(window_.Notices(), std::vector<PostedNotice>{LogError(GetParam().kind, GetParam().code)});
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "log.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, AppLogStartFailureTest,
+    testing::Values(
+        StartFailureCase{"EmptyFilePath",
+                         [](const std::filesystem::path&, LogSetup& setup) {
+                           SetFilePath(setup.store, "");
+                           SetLevels(setup.store, 1, 1, 1, 1);
+                         },
+                         LOG_ERROR_VALUE, 0},
+        StartFailureCase{"FilePathIsANumber",
+                         [](const std::filesystem::path&, LogSetup& setup) {
+                           EXPECT_TRUE(OpenLogKey(setup.store).WriteNumber("FilePath", 1).Ok());
+                         },
+                         LOG_ERROR_VALUE, 0},
+        StartFailureCase{"LevelIsAString",
+                         [](const std::filesystem::path& folder, LogSetup& setup) {
+                           SetFilePath(setup.store, (folder / "log.csv").string());
+                           SetLevels(setup.store, 1, 1, 1, 1);
+                           EXPECT_TRUE(OpenLogKey(setup.store).WriteString("Debug", "1").Ok());
+                         },
+                         LOG_ERROR_VALUE, 0},
+        StartFailureCase{"LogFolderMissing",
+                         [](const std::filesystem::path& folder, LogSetup& setup) {
+                           SetFilePath(setup.store, (folder / "missing" / "log.csv").string());
+                           SetLevels(setup.store, 1, 0, 0, 0);
+                         },
+                         LOG_ERROR_FILE, ENOENT},
+        StartFailureCase{"FilePathIsAFolder",
+                         [](const std::filesystem::path& folder, LogSetup& setup) {
+                           SetFilePath(setup.store, folder.string());
+                           SetLevels(setup.store, 0, 0, 1, 0);
+                         },
+                         LOG_ERROR_FILE, EISDIR},
+        StartFailureCase{"FilePathLongerThan260Bytes",
+                         [](const std::filesystem::path&, LogSetup& setup) {
+                           SetFilePath(setup.store, "/" + std::string(260, 'a'));
+                         },
+                         LOG_ERROR_SETTINGS, ERANGE},
+        StartFailureCase{"DamagedSettingsFile",
+                         [](const std::filesystem::path& folder, LogSetup&) {
+                           WriteBytes(folder / "registry.reg", "not a settings file\n");
+                         },
+                         LOG_ERROR_SETTINGS, EINVAL},
+        StartFailureCase{"DefaultFolderCannotBeMade",
+                         [](const std::filesystem::path& folder, LogSetup& setup) {
+                           WriteBytes(folder / "plain", "");
+                           setup.defaultFolder = folder / "plain" / "state";
+                         },
+                         LOG_ERROR_DEFAULT_PATH, ENOTDIR}),
+    CaseName());
+
+TEST_F(AppLogTest, WriteFailureIsPostedOnceAndLaterRecordsAreDropped) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full to make writes fail";
+  SetFilePath(StoreIn(folder_.Path()), "/dev/full");
+  SetLevels(StoreIn(folder_.Path()), 1, 1, 1, 1);
+  CAppLog& log = Start();
+  EXPECT_TRUE(window_.Notices().empty());
+  log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "first");
+  log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "second");
+  EXPECT_EQ(window_.Notices(), std::vector<PostedNotice>{LogError(LOG_ERROR_FILE, ENOSPC)});
+  EXPECT_FALSE(log.IsEnabled(LOG_LEVEL_ERROR));
+}
+
+TEST_F(AppLogTest, OutOfRangeLevelIsReportedButKeepsTheFileOpen) {
+  Configure(1, 0, 0, 0);
+  CAppLog& log = Start();
+  log.Log(4, "U", "C", "F", "bad");
+  log.Log(-1, "U", "C", "F", "bad");
+  log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "kept");
+  EXPECT_EQ(window_.Notices(),
+            (std::vector<PostedNotice>{LogError(LOG_ERROR_VALUE, 0), LogError(LOG_ERROR_VALUE, 0)}));
+  EXPECT_EQ(ReadBytes(LogPath()), "2004/03/09,14:05:07,   ,Error,U,C,F,\"kept\"\r\n");
+}
+
+TEST_F(AppLogTest, TwoThreadsWriteEveryRecordWhole) {
+  constexpr int kRecordsPerThread = 5000;
+  Configure(0, 0, 1, 0);
+  CAppLog& log = Start();
+  auto writer = [&log](int thread) {
+    CLogClient client(thread == 0 ? "CBriskDlg" : "CTransThread");
+    for (int i = 0; i < kRecordsPerThread; ++i)
+      client.InformationF("Run", "thread %d record %d with \"quotes\" and padding to make it longer", thread, i);
+  };
+  std::thread first(writer, 0);
+  std::thread second(writer, 1);
+  first.join();
+  second.join();
+
+  std::istringstream lines(ReadBytes(LogPath()));
+  std::set<std::string> seen;
+  std::string line;
+  while (std::getline(lines, line)) {
+    ASSERT_TRUE(seen.insert(line).second) << "repeated: " << line;
+  }
+  ASSERT_EQ(seen.size(), 2u * kRecordsPerThread);
+  for (int thread = 0; thread < 2; ++thread) {
+    for (int i = 0; i < kRecordsPerThread; ++i) {
+      const std::string expected = std::string("2004/03/09,14:05:07,   ,Information,U,") +
+                                   (thread == 0 ? "CBriskDlg" : "CTransThread") + ",Run,\"thread " +
+                                   std::to_string(thread) + " record " + std::to_string(i) +
+                                   " with \"\"quotes\"\" and padding to make it longer\"\r";
+      ASSERT_EQ(seen.count(expected), 1u) << expected;
+    }
+  }
+}
+
+// A clock that holds the first record's writer inside the lock until released.
+struct HeldClock {
+  static inline std::mutex mutex;
+  static inline std::condition_variable changed;
+  static inline bool entered = false;
+  static inline bool released = false;
+
+  static LogTime Now() {
+    std::unique_lock lock(mutex);
+    entered = true;
+    changed.notify_all();
+    changed.wait_for(lock, 10s, [] { return released; });
+    return FixedTime();
+  }
+};
+
+TEST_F(AppLogTest, LockTimeoutIsPostedAndClosesTheLog) {
+  Configure(1, 0, 0, 0);
+  LogSetup setup = Setup();
+  setup.clock = &HeldClock::Now;
+  setup.lockTimeout = 20ms;
+  CAppLog& log = CAppLog::GetInstance();
+  ASSERT_EQ(log.Initialize(window_.Handle(), setup), 0);
+
+  std::thread holder([&log] { log.Log(LOG_LEVEL_ERROR, "T", "C", "F", "holder"); });
+  {
+    std::unique_lock lock(HeldClock::mutex);
+    ASSERT_TRUE(HeldClock::changed.wait_for(lock, 10s, [] { return HeldClock::entered; }));
+  }
+  log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "waits in vain");
+  {
+    std::lock_guard lock(HeldClock::mutex);
+    HeldClock::released = true;
+  }
+  HeldClock::changed.notify_all();
+  holder.join();
+  log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "after the failure");
+
+  EXPECT_EQ(window_.Notices(), std::vector<PostedNotice>{LogError(LOG_ERROR_LOCK, ETIMEDOUT)});
+  EXPECT_EQ(ReadBytes(LogPath()), "2004/03/09,14:05:07,   ,Error,T,C,F,\"holder\"\r\n");
+}
+
+}  // namespace
+}  // namespace tidewell
