@@ -1,0 +1,285 @@
+#include "engine/object_sender.h"
+
+#include <optional>
+#include <vector>
+
+#include "engine/local_file.h"
+#include "engine/record_finder.h"
+#include "engine/text_fields.h"
+#include "platform/result_codes.h"
+#include "platform/state_folder.h"
+#include "platform/status_messages.h"
+
+namespace wirelet {
+namespace {
+
+using tidewell::RS_ERR_FILEIO;
+using tidewell::RS_NORMAL;
+
+// Room a PUT keeps free besides its headers.
+constexpr size_t kPutReserve = 6;
+// Paths of 520 bytes or more end an item's file list.
+constexpr size_t kMaxPathLine = 520;
+constexpr int kMaxTemporaryNameTries = 1000;
+constexpr size_t kCopyBlock = 64 * 1024;
+
+std::span<const uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::optional<std::string_view> PathLineIfPresent(const char* paths, size_t index) {
+  const std::string_view all = TextOf(paths);
+  size_t start = 0;
+  for (size_t i = 0; i < index; ++i) {
+    const size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) return std::nullopt;
+    start = end + 1;
+  }
+  if (start >= all.size()) return std::nullopt;
+  return PathLine(paths, index);
+}
+
+struct FilePlace {
+  int itemIndex = 0;
+  int fileIndex = 0;
+  int fileCount = 1;
+};
+
+void PostSendProgress(Session& session, const FilePlace& place) {
+  const EngineState& state = session.State();
+  int64_t percent = 0;
+  if (session.Mode() == 1 && IsRecordKind(state.kind)) {
+    percent = Percent(place.fileIndex, place.fileCount);
+  } else {
+    // An empty file is wholly sent by its one packet.
+    percent = Percent(static_cast<int64_t>(state.bytesSent), static_cast<int64_t>(state.fileSize) * place.fileCount,
+                      place.fileCount == 0 ? 0 : 100 / place.fileCount) +
+              Percent(place.fileIndex, place.fileCount);
+  }
+  session.PostData(tidewell::WM_STATUSNOTICE_DATAOBJECT, percent);
+  if (session.Mode() == 4 && state.itemCount != 0) {
+    session.PostData(tidewell::WM_STATUSNOTICE_DATATOTAL,
+                     percent / state.itemCount + Percent(place.itemIndex, state.itemCount));
+  }
+}
+
+int PutObject(Session& session, std::string_view name, const std::string& path, const FilePlace& place) {
+  EngineState& state = session.State();
+  state.fileSize = 0;
+  state.bytesSent = 0;
+  LocalFile file;
+  int64_t size = -1;
+  if (!file.Open(path, LocalFile::Mode::Read) || (size = file.Size()) < 0) {
+    state.lastError = file.Error();
+    return RS_ERR_FILEIO;
+  }
+  state.fileSize = static_cast<uint64_t>(size);
+  const std::vector<uint8_t> name16 = NameToUtf16(name);
+  std::vector<uint8_t> chunk;
+  bool first = true;
+  int result = RS_NORMAL;
+  for (;;) {
+    size_t leadingHeaders = session.UsesConnectionId() ? 5 : 0;
+    if (first) leadingHeaders += 3 + name16.size();
+    chunk.resize(state.peerMaxPacket > kPutReserve + leadingHeaders ? state.peerMaxPacket - kPutReserve - leadingHeaders : 1);
+    const int64_t got = file.Read(chunk);
+    if (got < 0) {
+      state.lastError = file.Error();
+      result = RS_ERR_FILEIO;
+      break;
+    }
+    state.bytesSent += static_cast<uint64_t>(got);
+    // The objects sent are text: a value ends at its first NUL.
+    const std::string_view text(reinterpret_cast<const char*>(chunk.data()), static_cast<size_t>(got));
+    const std::string_view value = text.substr(0, text.find('\0'));
+    const bool last = state.bytesSent >= state.fileSize;
+
+    Request request(last ? opcode::kPutFinal : opcode::kPut);
+    if (session.UsesConnectionId()) session.AddConnectionId(request);
+    if (first) request.AddBytes(header::kName, name16);
+    request.AddBytes(last ? header::kEndOfBody : header::kBody, AsBytes(value));
+    first = false;
+    if (state.abortRequested) {
+      result = tidewell::RS_ERR_ABORT;
+      break;
+    }
+    ResponseView view;
+    result = session.Exchange(request, view);
+    if (result != RS_NORMAL) break;
+    const bool progressing = view.code == response::kSuccess || view.code == response::kContinue;
+    if (!progressing) result = MapResponse(view.code);
+    PostSendProgress(session, place);
+    if (view.code != response::kContinue) break;
+  }
+  file.Close();
+  ++state.objectsTried;
+  return result;
+}
+
+std::string ReadRange(LocalFile& file, uint64_t position, uint64_t length, bool& ok) {
+  std::string out;
+  ok = file.Seek(position);
+  std::vector<uint8_t> block(kCopyBlock);
+  while (ok && out.size() < length) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(block.size(), length - out.size()));
+    const int64_t got = file.Read(std::span(block.data(), want));
+    if (got <= 0) {
+      ok = false;
+      break;
+    }
+    out.append(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(got));
+  }
+  return out;
+}
+
+// Writes one record into the temporary file; calendar records are wrapped so
+// that each is a calendar of its own (the first and last already carry the
+// file's own header and trailer).
+bool WriteRecordFile(EngineState& state, const std::string& temporary, std::string_view record, bool wrap,
+                     bool firstRecord) {
+  record = record.substr(0, record.find('\0'));
+  LocalFile out;
+  bool ok = out.Open(temporary, LocalFile::Mode::Create);
+  if (ok && wrap && !firstRecord) ok = out.Append(AsBytes(kCalendarHeader));
+  if (ok) ok = out.Append(AsBytes(record));
+  if (ok && wrap && !record.ends_with(kCalendarTrailer)) ok = out.Append(AsBytes(kCalendarTrailer));
+  if (!out.Close()) ok = false;
+  if (!ok) state.lastError = out.Error();
+  return ok;
+}
+
+uint32_t CountRecords(RecordFinder& finder) {
+  uint32_t count = 0;
+  uint64_t position = 0;
+  for (uint64_t length = finder.Find(position); length > 0; length = finder.Find(position)) {
+    ++count;
+    position += length;
+  }
+  return count;
+}
+
+int SendRecordsOfFile(Session& session, const TransferItem& item, int itemIndex, LocalFile& source,
+                      const std::string& temporary) {
+  EngineState& state = session.State();
+  const int32_t k = item.kind;
+  const bool wrap = k == kind::kCalendar || k == kind::kToDo;
+  RecordFinder finder(source, k, state.fileSize);
+  const uint32_t records = CountRecords(finder);
+  const uint64_t fileSize = state.fileSize;
+  uint64_t position = 0;
+  uint64_t consumed = 0;
+  uint32_t index = 0;
+  while (consumed < fileSize) {
+    uint64_t length = finder.Find(position);
+    if (finder.ReadFailed()) {
+      state.lastError = source.Error();
+      return RS_ERR_FILEIO;
+    }
+    if (length == 0) break;
+    if (k == kind::kCalendar && index + 1 == records) {
+      length += std::min<uint64_t>(kCalendarTrailer.size(), fileSize - position - length);
+    }
+    bool readOk = false;
+    const std::string record = ReadRange(source, position, length, readOk);
+    if (!readOk) {
+      state.lastError = source.Error() != 0 ? source.Error() : EIO;
+      return RS_ERR_FILEIO;
+    }
+    if (!WriteRecordFile(state, temporary, record, wrap, index == 0)) return RS_ERR_FILEIO;
+    position += length;
+    if (k == kind::kContacts && index == 0) {
+      ++index;  // the first card is the handset owner's own and stays on the handset
+      continue;
+    }
+    const int result = PutObject(session, TextOf(item.objectName), temporary,
+                                 FilePlace{itemIndex, static_cast<int>(index), static_cast<int>(records)});
+    // A full contacts store ends this file's records, not the restore.
+    if (k == kind::kContacts && result == tidewell::RS_ERR_DBFULL) return RS_NORMAL;
+    if (result != RS_NORMAL) return result;
+    ++index;
+    consumed += length;
+  }
+  return RS_NORMAL;
+}
+
+}  // namespace
+
+std::filesystem::path TemporaryRecordPath(const std::filesystem::path& workFolder, std::string_view sourcePath,
+                                          std::string_view portTag) {
+  const std::filesystem::path source(sourcePath);
+  std::string base = source.stem().string();
+  base.append(portTag.substr(0, 8));
+  const std::string extension = source.extension().string();
+  for (int tries = 0; tries < kMaxTemporaryNameTries; ++tries) {
+    std::filesystem::path candidate = workFolder / (base + extension);
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) return candidate;
+    base.insert(0, 1, '~');
+  }
+  return {};
+}
+
+int SendFiles(Session& session, std::span<const TransferItem> items) {
+  EngineState& state = session.State();
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TransferItem& item = items[i];
+    state.kind = item.kind;
+    session.PostData(tidewell::WM_STATUSNOTICE_DATASTART, 0);
+    int result = RS_NORMAL;
+    int sent = 0;
+    for (; sent < item.pathCount; ++sent) {
+      const auto line = PathLineIfPresent(item.paths, static_cast<size_t>(sent));
+      if (!line || line->size() >= kMaxPathLine) break;
+      result = PutObject(session, TextOf(item.objectName), std::string(*line),
+                         FilePlace{static_cast<int>(i), sent, item.pathCount});
+      if (result != RS_NORMAL) break;
+    }
+    if (result != RS_ERR_FILEIO) state.lastError = sent;
+    if (result != RS_NORMAL) return result;
+    session.PostData(tidewell::WM_STATUSNOTICE_DATAEND, 100);
+  }
+  return RS_NORMAL;
+}
+
+int SendRecords(Session& session, std::span<const TransferItem> items) {
+  EngineState& state = session.State();
+  const std::filesystem::path workFolder =
+      session.Hooks().workFolder.empty() ? tidewell::WorkFolder() : session.Hooks().workFolder;
+  for (size_t k = 0; k < items.size(); ++k) {
+    const TransferItem& item = items[k];
+    state.kind = item.kind;
+    session.PostData(tidewell::WM_STATUSNOTICE_DATATOTAL, Percent(static_cast<int64_t>(k), state.itemCount));
+    const std::string path(TextOf(item.paths));
+    if (!FileExists(path)) continue;  // the backup had no data for this store
+
+    LocalFile source;
+    int64_t size = -1;
+    if (!source.Open(path, LocalFile::Mode::Read) || (size = source.Size()) < 0) {
+      state.lastError = source.Error();
+      return RS_ERR_FILEIO;
+    }
+    state.fileSize = static_cast<uint64_t>(size);
+    session.PostData(tidewell::WM_STATUSNOTICE_DATASTART, 0);
+    const std::filesystem::path temporary = TemporaryRecordPath(workFolder, path, state.portTag);
+    int result = temporary.empty() ? RS_ERR_FILEIO : RS_NORMAL;
+    if (temporary.empty()) state.lastError = EEXIST;
+    const uint64_t sourceSize = static_cast<uint64_t>(size);
+    if (result == RS_NORMAL) result = SendRecordsOfFile(session, item, static_cast<int>(k), source, temporary.string());
+    source.Close();
+    if (sourceSize > 0 && !temporary.empty()) {
+      // A non-empty file without a single record leaves no temporary file
+      // behind, which is reported as a failure too.
+      const int error = RemoveFile(temporary.string());
+      if (error != 0 && result == RS_NORMAL) {
+        state.lastError = error;
+        result = RS_ERR_FILEIO;
+      }
+    }
+    if (result != RS_NORMAL) return result;
+    session.PostData(tidewell::WM_STATUSNOTICE_DATAEND, 100);
+  }
+  if (!items.empty()) session.PostData(tidewell::WM_STATUSNOTICE_DATATOTAL, 100);
+  return RS_NORMAL;
+}
+
+}  // namespace wirelet

@@ -1,0 +1,70 @@
+#include "engine/receive_queue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace wirelet {
+namespace {
+
+// Past this the emptied queue gives its memory back.
+constexpr size_t kKeptCapacity = 256 * 1024;
+
+}  // namespace
+
+void ReceiveQueue::Append(std::span<const uint8_t> bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    if (head_ > 0 && head_ >= bytes_.size() / 2) {
+      bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(head_));
+      head_ = 0;
+    }
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  }
+  arrived_.notify_all();
+}
+
+void ReceiveQueue::MarkClosed() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  arrived_.notify_all();
+}
+
+void ReceiveQueue::Wake() {
+  { std::lock_guard lock(mutex_); }
+  arrived_.notify_all();
+}
+
+void ReceiveQueue::Reset() {
+  std::lock_guard lock(mutex_);
+  std::vector<uint8_t>().swap(bytes_);
+  head_ = 0;
+  closed_ = false;
+}
+
+ReceiveQueue::WaitStatus ReceiveQueue::WaitForData(uint32_t timeoutMs, const std::atomic<bool>& stop) {
+  std::unique_lock lock(mutex_);
+  const bool ready = arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                       [&] { return head_ < bytes_.size() || closed_ || stop.load(); });
+  if (head_ < bytes_.size()) return WaitStatus::Data;
+  if (stop.load()) return WaitStatus::Woken;
+  if (closed_) return WaitStatus::Closed;
+  return ready ? WaitStatus::Data : WaitStatus::TimedOut;
+}
+
+size_t ReceiveQueue::Take(uint8_t* out, size_t want) {
+  std::lock_guard lock(mutex_);
+  const size_t count = std::min(want, bytes_.size() - head_);
+  if (count > 0) std::memcpy(out, bytes_.data() + head_, count);
+  head_ += count;
+  if (head_ == bytes_.size()) {
+    head_ = 0;
+    bytes_.clear();
+    if (bytes_.capacity() > kKeptCapacity) bytes_.shrink_to_fit();
+  }
+  return count;
+}
+
+}  // namespace wirelet

@@ -1,0 +1,41 @@
+// Bytes the reader thread has received and the protocol side has not taken
+// yet. Bytes left after a response (or a late response) stay queued and are
+// delivered as the start of the next response.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace wirelet {
+
+class ReceiveQueue {
+ public:
+  enum class WaitStatus { Data, TimedOut, Closed, Woken };
+
+  void Append(std::span<const uint8_t> bytes);
+  // No more bytes will come (the reader has ended); waiters wake up.
+  void MarkClosed();
+  // Ends a waiter's current wait (used by the abort flag).
+  void Wake();
+  void Reset();
+
+  // Waits at most timeoutMs for at least one byte. Woken when `stop` was set
+  // before or during the wait; Closed when empty and closed.
+  WaitStatus WaitForData(uint32_t timeoutMs, const std::atomic<bool>& stop);
+  // Moves up to `want` bytes from the front into `out`; returns the count.
+  size_t Take(uint8_t* out, size_t want);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<uint8_t> bytes_;
+  size_t head_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace wirelet

@@ -1,0 +1,163 @@
+#include "engine/serial_link.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+#include "engine/byte_cursor.h"
+#include "platform/monotonic_clock.h"
+#include "platform/result_codes.h"
+
+namespace wirelet {
+namespace {
+
+using tidewell::MonotonicMilliseconds;
+using tidewell::WaitResult;
+
+// One read takes at most this much; a USB full-speed handset fills it in ~60 ms.
+constexpr int kReadChunk = 64 * 1024;
+// Response code and 16-bit length.
+constexpr size_t kPacketHead = 3;
+
+}  // namespace
+
+int SerialLink::Open(const std::string& port) {
+  if (IsOpen() || port.empty()) return tidewell::RS_ERR_COM;
+  {
+    std::lock_guard lock(portMutex_);
+    if (!port_.Open(port)) return tidewell::RS_ERR_COM;
+  }
+  queue_.Reset();
+  readerFailed_ = false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(timing_.openPauseMs));
+  running_ = true;
+  try {
+    reader_ = std::thread([this] { ReadUntilStopped(); });
+  } catch (const std::system_error&) {
+    running_ = false;
+    std::lock_guard lock(portMutex_);
+    port_.Close();
+    return tidewell::RS_ERR_COM;
+  }
+  return tidewell::RS_NORMAL;
+}
+
+void SerialLink::Close() {
+  if (reader_.joinable()) {
+    running_ = false;
+    port_.Interrupt();
+    reader_.join();
+  }
+  std::lock_guard lock(portMutex_);
+  port_.Close();
+  queue_.Reset();
+}
+
+void SerialLink::ReadUntilStopped() {
+  std::vector<uint8_t> buffer(kReadChunk);
+  while (running_) {
+    const WaitResult ready = port_.WaitReadable(static_cast<int>(timing_.sliceMs));
+    if (ready == WaitResult::TimedOut || ready == WaitResult::Interrupted) continue;
+    if (ready == WaitResult::Failed) break;
+    const int waiting = port_.BytesWaiting();
+    if (waiting < 0) break;
+    const size_t want = static_cast<size_t>(std::clamp(waiting, 1, kReadChunk));
+    const ssize_t got = port_.Read(buffer.data(), want);
+    if (got > 0) {
+      queue_.Append(std::span(buffer.data(), static_cast<size_t>(got)));
+      continue;
+    }
+    if (got < 0 && (port_.Error() == EAGAIN || port_.Error() == EINTR)) continue;
+    break;  // end of file or a read error: the handset is gone
+  }
+  if (running_) {
+    // The descriptor stays open until Close(), so no other thread ever uses a
+    // closed (or reused) descriptor; what matters is that no byte will come.
+    readerFailed_ = true;
+    queue_.MarkClosed();
+  }
+}
+
+bool SerialLink::DeadlinePassed() const { return MonotonicMilliseconds() >= deadline_; }
+
+uint32_t SerialLink::MillisecondsLeft() const {
+  const uint64_t now = MonotonicMilliseconds();
+  return now >= deadline_ ? 0 : static_cast<uint32_t>(std::min<uint64_t>(deadline_ - now, UINT32_MAX));
+}
+
+int SerialLink::SendPacket(std::span<const uint8_t> packet) {
+  deadline_ = MonotonicMilliseconds() + timing_.deadlineMs;
+  const auto failure = [this] { return DeadlinePassed() ? tidewell::RS_ERR_TIMEOUT : tidewell::RS_ERR_COM; };
+  if (!IsOpen() || readerFailed_) return failure();
+  size_t written = 0;
+  uint32_t slices = 0;
+  while (written < packet.size()) {
+    const ssize_t put = port_.Write(packet.data() + written, packet.size() - written);
+    if (put > 0) {
+      written += static_cast<size_t>(put);
+      continue;
+    }
+    if (put < 0 && port_.Error() != EAGAIN && port_.Error() != EINTR) return failure();
+    const uint32_t wait = std::min(timing_.sliceMs, std::max<uint32_t>(MillisecondsLeft(), 1));
+    const WaitResult ready = port_.WaitWritable(static_cast<int>(wait));
+    if (ready == WaitResult::Failed || abort_) return failure();
+    if (ready == WaitResult::TimedOut && (++slices > timing_.maxSlices || DeadlinePassed())) return failure();
+  }
+  return tidewell::RS_NORMAL;
+}
+
+int SerialLink::TakeExactly(uint8_t* out, size_t count) {
+  size_t got = 0;
+  uint32_t slices = 0;
+  while (got < count) {
+    const size_t taken = queue_.Take(out + got, count - got);
+    if (taken > 0) {
+      got += taken;
+      slices = 0;
+      continue;
+    }
+    if (abort_) return tidewell::RS_ERR_ABORT;
+    if (DeadlinePassed()) return tidewell::RS_ERR_TIMEOUT;
+    const uint32_t wait = std::min(timing_.sliceMs, std::max<uint32_t>(MillisecondsLeft(), 1));
+    switch (queue_.WaitForData(wait, abort_)) {
+      case ReceiveQueue::WaitStatus::Data: break;
+      case ReceiveQueue::WaitStatus::Woken: return tidewell::RS_ERR_ABORT;
+      case ReceiveQueue::WaitStatus::Closed: return tidewell::RS_ERR_COM;
+      case ReceiveQueue::WaitStatus::TimedOut:
+        if (++slices > timing_.maxSlices) return tidewell::RS_ERR_TIMEOUT;
+        break;
+    }
+  }
+  return tidewell::RS_NORMAL;
+}
+
+int SerialLink::ReceivePacket(std::vector<uint8_t>& packet) {
+  packet.assign(kPacketHead, 0);
+  int result = TakeExactly(packet.data(), kPacketHead);
+  if (result == tidewell::RS_NORMAL) {
+    ByteCursor cursor(packet);
+    cursor.U8();
+    const uint16_t length = cursor.U16();
+    if (length < kPacketHead) {
+      result = tidewell::RS_ERR_COM;  // a packet cannot be shorter than its own head
+    } else {
+      packet.resize(length);
+      result = TakeExactly(packet.data() + kPacketHead, length - kPacketHead);
+    }
+  }
+  if (result != tidewell::RS_ERR_TIMEOUT && result != tidewell::RS_ERR_ABORT && DeadlinePassed()) {
+    result = tidewell::RS_ERR_TIMEOUT;  // a response after the deadline is as good as none
+  }
+  return result;
+}
+
+void SerialLink::RaiseAbort() {
+  abort_ = true;
+  queue_.Wake();
+  std::lock_guard lock(portMutex_);
+  port_.Interrupt();
+}
+
+}  // namespace wirelet
