@@ -1,0 +1,86 @@
+#include "service/formats/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/formats/case_name.h"
+
+#include <string>
+
+namespace tidewell::formats {
+namespace {
+
+struct ConversionCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+class Windows1252ToUtf8Test : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Windows1252ToUtf8Test, Converts) {
+  EXPECT_EQ(Windows1252ToUtf8(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Windows1252ToUtf8Test,
+    testing::Values(ConversionCase{"AsciiAndLineBreaks", "a b\r\n~\x7F", "a b\r\n~\x7F"},
+                    ConversionCase{"EAcute", "\xE9", "\xC3\xA9"},
+                    ConversionCase{"Euro", "\x80", "\xE2\x82\xAC"},
+                    ConversionCase{"LowQuote", "\x82", "\xE2\x80\x9A"},
+                    ConversionCase{"FHook", "\x83", "\xC6\x92"},
+                    ConversionCase{"SCaron", "\x8A", "\xC5\xA0"},
+                    ConversionCase{"TradeMark", "\x99", "\xE2\x84\xA2"},
+                    ConversionCase{"YDiaeresis", "\x9F", "\xC5\xB8"},
+                    ConversionCase{"ZCaronPositionAsControl", "\x8E\x9E", "\xC2\x8E\xC2\x9E"},
+                    ConversionCase{"UnassignedAsControl", "\x81\x8D\x8F\x90\x9D",
+                                   "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+                    ConversionCase{"NoBreakSpace", "\xA0", "\xC2\xA0"},
+                    ConversionCase{"UUmlaut", "M\xFCller", "M\xC3\xBCller"},
+                    ConversionCase{"TabAndControlsDropped", std::string("a\tb\x01\x1F\x00", 6), "ab"}),
+    CaseName());
+
+class Utf8ToWindows1252Test : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Utf8ToWindows1252Test, Converts) {
+  EXPECT_EQ(Utf8ToWindows1252(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8ToWindows1252Test,
+    testing::Values(ConversionCase{"Ascii", "a b\r\n", "a b\r\n"},
+                    ConversionCase{"EAcute", "\xC3\xA9", "\xE9"},
+                    ConversionCase{"Euro", "\xE2\x82\xAC", "\x80"},
+                    ConversionCase{"EnDashAndQuotes", "\xE2\x80\x93\xE2\x80\x9C\xE2\x80\x9D", "\x96\x93\x94"},
+                    ConversionCase{"OELigature", "\xC5\x92", "\x8C"},
+                    ConversionCase{"ZCaronBecomesTwoSpaces", "\xC5\xBD", "  "},
+                    ConversionCase{"GreekCapitalBecomesOneSpace", "\xCE\x93", " "},
+                    ConversionCase{"UnlistedGreekByteByByte", "\xCE\x91", "  "},
+                    ConversionCase{"TriangleBecomesOneSpace", "\xE2\x96\xB2", " "},
+                    ConversionCase{"CheckMarkBecomesOneSpace", "\xE2\x9C\x93", " "},
+                    ConversionCase{"UnlistedThreeByteSequence", "\xE3\x81\x82", "   "},
+                    ConversionCase{"TruncatedSequence", "a\xE2\x82", "a  "},
+                    ConversionCase{"TabAndControlsDropped", std::string("a\tb\x01\x00", 5), "ab"}),
+    CaseName());
+
+// Every byte that survives both directions comes back unchanged.
+TEST(CodePageTest, Windows1252RoundTripIsIdentity) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) {
+    if (b == '\n' || b == '\r' || b >= 0x20) all += static_cast<char>(b);
+  }
+  EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(all)), all);
+}
+
+TEST(CodePageTest, RecognisesUtf8) {
+  EXPECT_TRUE(IsNonAsciiUtf8("M\xC3\xBCller"));
+  EXPECT_TRUE(IsNonAsciiUtf8("\xF0\x9F\x98\x80"));
+  EXPECT_FALSE(IsNonAsciiUtf8("Muller"));           // nothing to tell apart
+  EXPECT_FALSE(IsNonAsciiUtf8("M\xFCller"));        // Windows-1252
+  EXPECT_FALSE(IsNonAsciiUtf8("caf\xE9 cr\xE8me"));  // Windows-1252
+  EXPECT_FALSE(IsNonAsciiUtf8("\xC0\xAF"));         // overlong
+  EXPECT_FALSE(IsNonAsciiUtf8("\xED\xA0\x80"));     // surrogate
+  EXPECT_FALSE(IsNonAsciiUtf8("\xC3"));             // truncated
+}
+
+}  // namespace
+}  // namespace tidewell::formats
