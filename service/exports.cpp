@@ -1,0 +1,33 @@
+// The three functions libFerrant.so exports. No exception may leave them.
+#include "platform/export.h"
+#include "platform/notice_window.h"
+#include "platform/result_codes.h"
+#include "service/transfer_service.h"
+
+using tidewell::service::LibraryService;
+
+TIDEWELL_EXPORT int GetObjectIF(NoticeWindow* hWnd, const char* port, int mode, const char* password, int kind,
+                                const char* folder, int* lastError, int outlook) {
+  try {
+    return LibraryService().GetObject(hWnd, port, mode, password, kind, folder, lastError, outlook);
+  } catch (...) {
+    return tidewell::RS_ERR_MEMORY;
+  }
+}
+
+TIDEWELL_EXPORT int PutObjectIF(NoticeWindow* hWnd, const char* port, int mode, const char* password, int kind,
+                                const char* files, int* lastError) {
+  try {
+    return LibraryService().PutObject(hWnd, port, mode, password, kind, files, lastError);
+  } catch (...) {
+    return tidewell::RS_ERR_MEMORY;
+  }
+}
+
+TIDEWELL_EXPORT int AbortIF(void) {
+  try {
+    return LibraryService().Abort();
+  } catch (...) {
+    return tidewell::RS_ERR_DLLSYS;
+  }
+}

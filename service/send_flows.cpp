@@ -1,0 +1,121 @@
+#include "service/send_flows.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <cstdio>
+
+#include "platform/result_codes.h"
+#include "platform/state_folder.h"
+#include "platform/text_mode_file.h"
+#include "service/formats/code_page.h"
+#include "service/formats/envelope_writer.h"
+#include "service/formats/record_conversion.h"
+#include "service/object_kinds.h"
+#include "service/progress_notice.h"
+#include "service/send_entries.h"
+#include "service/whole_file.h"
+
+namespace tidewell::service {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Working files are never shared: a name already in the work folder gets "~"
+// in front until it is free.
+bool CreateWorkingFile(const std::string& name, TextModeFile& file, std::string& path, int& error) {
+  std::string candidate = name;
+  for (int attempt = 0; attempt < 256; ++attempt) {
+    path = (WorkFolder() / candidate).string();
+    if (file.Open(path, TextModeFile::Mode::CreateNew)) return true;
+    if (file.Error() != EEXIST) {
+      error = file.Error();
+      return false;
+    }
+    candidate = "~" + candidate;
+  }
+  error = EEXIST;
+  return false;
+}
+
+class SendConversion {
+ public:
+  SendConversion(TransferJob& job, NoticeWindow* window, int kind, std::string_view files)
+      : job_(job), window_(window), kind_(kind), entries_(SplitEntries(files)) {}
+
+  int Run() {
+    PostDataChange(window_, kind_, 0);
+    for (size_t position = 0; position < entries_.size(); ++position) {
+      const std::string_view entry = entries_[position];
+      if (entry.size() > kMaxEntryLength) return Failed(ENAMETOOLONG);
+      const int result = IsMediaKind(kind_) ? ConvertMedia(entry, position) : ConvertRecord(entry);
+      if (result != RS_NORMAL) return result;
+      ++job_.fileCount;
+      PostDataChange(window_, kind_, Percent(job_.fileCount, static_cast<int64_t>(entries_.size())));
+      if (job_.abortRequested.load()) return RS_ERR_ABORT;
+    }
+    return RS_NORMAL;
+  }
+
+ private:
+  int Failed(int error) {
+    job_.lastError = error;
+    return RS_ERR_FILEIO;
+  }
+
+  int WriteWorkingFile(const std::string& name, std::string_view text) {
+    TextModeFile file;
+    std::string path;
+    int error = 0;
+    if (!CreateWorkingFile(name, file, path, error)) return Failed(error);
+    job_.sendList.push_back(path);
+    const bool written = file.Write(text);
+    if (!file.Close() || !written) return Failed(file.Error());
+    return RS_NORMAL;
+  }
+
+  // Only the first record of a file is sent; a file without one is sent empty.
+  int ConvertRecord(std::string_view entry) {
+    const fs::path source{std::string(entry)};
+    std::string bytes;
+    if (const int error = ReadWholeFile(source, bytes); error != 0) return Failed(error);
+    const std::string_view type = kind_ == kKindContacts ? formats::kContactsRecordType
+                                                          : formats::kCalendarRecordType;
+    std::string converted;
+    formats::ConvertRecordForSending(bytes, type, kind_, formats::SystemLocalTime, converted);
+    return WriteWorkingFile(source.filename().string(), converted);
+  }
+
+  int ConvertMedia(std::string_view entry, size_t position) {
+    const MediaEntry media = SplitMediaEntry(entry);
+    const fs::path source{std::string(media.path)};
+    std::string storedName;
+    if (!media.handsetFolder.empty()) {
+      storedName = formats::Utf8ToWindows1252(media.handsetFolder.substr(0, kMaxHandsetFolderLength)) + "\\";
+    }
+    storedName += formats::Utf8ToWindows1252(source.filename().string());
+
+    std::string data;
+    if (const int error = ReadWholeFile(source, data); error != 0) return Failed(error);
+    std::string envelope;
+    if (!formats::WriteEnvelope(data, storedName, envelope)) return Failed(EFBIG);
+    data.clear();
+    data.shrink_to_fit();
+    char name[32];
+    std::snprintf(name, sizeof name, "mmc%04zu.vnt", position);
+    return WriteWorkingFile(name, envelope);
+  }
+
+  TransferJob& job_;
+  NoticeWindow* window_;
+  int kind_;
+  std::vector<std::string_view> entries_;
+};
+
+}  // namespace
+
+int ConvertForSending(TransferJob& job, NoticeWindow* window, int mode, int kind, const char* files) {
+  if (mode != kModeSend) return RS_NORMAL;  // a restore sends the backup files as they are
+  return SendConversion(job, window, kind, files).Run();
+}
+
+}  // namespace tidewell::service

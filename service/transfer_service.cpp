@@ -1,0 +1,226 @@
+#include "service/transfer_service.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/result_codes.h"
+#include "platform/serial_port.h"
+#include "platform/state_folder.h"
+#include "service/object_catalogue.h"
+#include "service/object_kinds.h"
+#include "service/receive_flows.h"
+#include "service/restore_copies.h"
+#include "service/send_flows.h"
+
+namespace tidewell::service {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool UsesWorkFolder(int mode) { return mode >= kModeSend && mode <= kModeRestore; }
+
+bool ModeBelongsToGet(int mode) {
+  return mode == kModeReceiveAll || mode == kModeReceiveSelected || mode == kModeBackup;
+}
+
+void RemoveQuietly(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+}  // namespace
+
+TransferService& LibraryService() {
+  static TransferService service;
+  return service;
+}
+
+std::string TransferService::PortPath(const char* port) const {
+  if (port != nullptr) return SerialPort::DevicePath(port);
+  return FindHandsetPort(discoveryRoots_ ? *discoveryRoots_ : SystemDiscoveryRoots());
+}
+
+int TransferService::CheckArguments(NoticeWindow* window, int mode, bool isGet, const char* password, int kind,
+                                    const char* folderOrFiles) {
+  if (window == nullptr) return RS_ERR_HANDLE;
+  if (mode < kModeSend || mode > kModeBackup) return RS_ERR_MODE;
+  if (ModeBelongsToGet(mode) != isGet) return RS_ERR_MODE;
+  if (password == nullptr) return RS_ERR_PASS;
+  if (!KindAcceptedByMode(mode, kind)) return RS_ERR_KIND;
+  if (folderOrFiles == nullptr || folderOrFiles[0] == '\0') {
+    job_.lastError = EINVAL;
+    return RS_ERR_FILEIO;
+  }
+  return RS_NORMAL;
+}
+
+int TransferService::PrepareWorkFolder(int mode) {
+  if (!UsesWorkFolder(mode)) return RS_NORMAL;
+  const std::error_code error = EnsureWorkFolder();
+  if (!error) return RS_NORMAL;
+  job_.lastError = error.value();
+  return RS_ERR_FILEIO;
+}
+
+void TransferService::SetWorkingPaths(int mode, int kind, const char* folder) {
+  const KindObjects* objects = ObjectsOfKind(kind);
+  switch (mode) {
+    case kModeSend: {
+      std::string joined;
+      for (const std::string& path : job_.sendList) {
+        if (!joined.empty()) joined += '\n';
+        joined += path;
+      }
+      job_.paths[0] = std::move(joined);
+      job_.itemCount = 1;
+      break;
+    }
+    case kModeReceiveAll:
+      job_.paths[0] = (WorkFolder() / objects->localName).string();
+      job_.itemCount = 1;
+      break;
+    case kModeReceiveSelected:
+      job_.paths[0] = std::string(folder) + "\n" + (WorkFolder() / objects->localName).string();
+      job_.itemCount = 1;
+      break;
+    case kModeRestore:
+    case kModeBackup: {
+      const fs::path base = mode == kModeRestore ? RestoreCopiesFolder() : fs::path(folder);
+      for (size_t index = 0; index < kBackupStoreCount; ++index) {
+        job_.paths[index] = (base / BackupStores()[index].localName).string();
+      }
+      job_.itemCount = static_cast<int>(kBackupItemCount);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TransferService::FillItems(int mode, int kind) {
+  if (mode == kModeRestore || mode == kModeBackup) {
+    for (size_t position = 0; position < kBackupItemCount; ++position) {
+      const size_t index = BackupItemOrder()[position];
+      const BackupStore& store = BackupStores()[index];
+      TransferItem& item = job_.items[position];
+      item.paths = job_.paths[index].c_str();
+      item.pathCount = 1;
+      item.objectName = mode == kModeRestore ? store.localName : store.handsetObject;
+      item.infoName = store.infoObject;
+      item.recordEnd = store.recordEnd;
+      item.kind = store.kind;
+    }
+    return;
+  }
+  const KindObjects* objects = ObjectsOfKind(kind);
+  TransferItem& item = job_.items[0];
+  item.paths = job_.paths[0].c_str();
+  item.pathCount = mode == kModeSend ? job_.fileCount : 1;
+  item.objectName = mode == kModeSend           ? objects->localName
+                    : mode == kModeReceiveAll   ? objects->handsetObject
+                                                : objects->handsetFolder;
+  item.infoName = mode == kModeReceiveSelected ? objects->listObject : objects->infoObject;
+  item.recordEnd = objects->recordEnd;
+  item.kind = kind;
+}
+
+// The working files hold the user's data and are removed whatever the
+// outcome; a file the engine already removed is no error.
+void TransferService::DeleteWorkingFiles(int mode) {
+  switch (mode) {
+    case kModeSend:
+      for (const std::string& path : job_.sendList) RemoveQuietly(path);
+      break;
+    case kModeReceiveAll:
+      RemoveQuietly(job_.paths[0]);
+      break;
+    case kModeReceiveSelected: {
+      const size_t newline = job_.paths[0].find('\n');
+      if (newline != std::string::npos) RemoveQuietly(job_.paths[0].substr(newline + 1));
+      break;
+    }
+    case kModeRestore:
+      RemoveRestoreCopies();
+      break;
+    default:
+      break;
+  }
+}
+
+void TransferService::CleanUp(int mode) {
+  if (UsesWorkFolder(mode)) {
+    std::error_code ignored;  // removed only when empty: the engine may share it
+    fs::remove(WorkFolder(), ignored);
+  }
+  job_.sendList.clear();
+  job_.sendList.shrink_to_fit();
+  for (std::string& path : job_.paths) {
+    path.clear();
+    path.shrink_to_fit();
+  }
+  job_.items.fill(TransferItem{});
+}
+
+void TransferService::ReportError(int result, int* lastError) const {
+  if (result == RS_ERR_FILEIO && lastError != nullptr) *lastError = job_.lastError;
+}
+
+int TransferService::GetObject(NoticeWindow* window, const char* port, int mode, const char* password, int kind,
+                               const char* folder, int* lastError, int outlook) {
+  job_.Reset();
+  const std::string portPath = PortPath(port);
+  if (portPath.empty()) return RS_ERR_PORT;
+  int result = CheckArguments(window, mode, true, password, kind, folder);
+  if (result != RS_NORMAL) return result;
+
+  result = PrepareWorkFolder(mode);
+  if (result == RS_NORMAL) {
+    SetWorkingPaths(mode, kind, folder);
+    FillItems(mode, kind);
+    int detail = lastError != nullptr ? *lastError : 0;
+    result = engine_.Run(EngineCall::Get, job_.abortRequested, window, portPath.c_str(), mode, password,
+                         job_.items.data(), job_.itemCount, &detail);
+    if (lastError != nullptr) *lastError = detail;
+    if (result == RS_NORMAL && (mode == kModeReceiveAll || mode == kModeReceiveSelected)) {
+      result = ConvertReceived(job_, window, mode, kind, folder, (outlook & 0xFF) == 1);
+    }
+  }
+  ReportError(result, lastError);
+  DeleteWorkingFiles(mode);
+  CleanUp(mode);
+  return result;
+}
+
+int TransferService::PutObject(NoticeWindow* window, const char* port, int mode, const char* password, int kind,
+                               const char* files, int* lastError) {
+  job_.Reset();
+  const std::string portPath = PortPath(port);
+  if (portPath.empty()) return RS_ERR_PORT;
+  int result = CheckArguments(window, mode, false, password, kind, files);
+  if (result != RS_NORMAL) return result;
+
+  result = PrepareWorkFolder(mode);
+  if (result == RS_NORMAL) result = ConvertForSending(job_, window, mode, kind, files);
+  if (result == RS_NORMAL && mode == kModeRestore) {
+    result = MakeRestoreCopies(files, job_.lastError);
+  }
+  ReportError(result, lastError);
+  if (result == RS_NORMAL) {
+    SetWorkingPaths(mode, kind, files);
+    FillItems(mode, kind);
+    int detail = lastError != nullptr ? *lastError : 0;
+    result = engine_.Run(EngineCall::Put, job_.abortRequested, window, portPath.c_str(), mode, password,
+                         job_.items.data(), job_.itemCount, &detail);
+    if (lastError != nullptr) *lastError = detail;
+  }
+  DeleteWorkingFiles(mode);
+  CleanUp(mode);
+  return result;
+}
+
+int TransferService::Abort() {
+  job_.abortRequested.store(true);
+  return engine_.Abort();
+}
+
+}  // namespace tidewell::service

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/result_codes.h"
+#include "platform/status_messages.h"
+#include "service/received_file_writer.h"
+#include "service/transfer_service.h"
+#include "service_test_support.h"
+
+namespace tidewell::service {
+namespace {
+
+using namespace tidewell::service::testing;
+namespace fs = std::filesystem;
+
+std::string Card(const std::string& fn, const std::string& extra = "") {
+  return "BEGIN:VCARD\nVERSION:2.1\nN:" + fn + ";;;;\nFN:" + fn + "\n" + extra + "END:VCARD\n";
+}
+
+std::string Phonebook(const std::vector<std::string>& cards) {
+  std::string text = Card("Owner");  // the handset's own card comes first
+  for (const std::string& card : cards) text += card;
+  return Crlf(text);
+}
+
+std::string Envelope(const std::string& name, const std::string& base64) {
+  return Crlf("BEGIN:VNOTE\nVERSION:1.1\nSUMMARY:\nX-PN-FILENAME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:" + name +
+              "\nX-PN-INDEX:\nBODY;ENCODING=BASE64:" + base64 + "\nEND:VNOTE\n");
+}
+
+class ReceiveFlows : public ::testing::Test {
+ protected:
+  ReceiveFlows() {
+    folder_ = env_.Root() / "user";
+    fs::create_directories(folder_);
+  }
+  ~ReceiveFlows() override { ReceivedFileWriter::SetWriteFunctionForTesting(nullptr); }
+
+  // The stand-in engine "receives" `object` into the working file.
+  int Receive(int kind, const std::string& object, int outlook = 0, int mode = 2, const fs::path& folder = {}) {
+    engine_.behaviour = [object, mode](const RecordedCall& call, TransferItem*, int*) {
+      std::string working = call.items[0].paths;
+      if (mode == 3) working = working.substr(working.find('\n') + 1);
+      WriteBytes(working, object);
+      return RS_NORMAL;
+    };
+    const std::string target = (folder.empty() ? folder_ : folder).string();
+    return service_.GetObject(window_.Handle(), "ttyFAKE", mode, "5863", kind, target.c_str(), &lastError_, outlook);
+  }
+
+  IsolatedEnvironment env_;
+  FakeEngine engine_;
+  RecordingWindow window_;
+  TransferService service_;
+  fs::path folder_;
+  int lastError_ = 0;
+};
+
+TEST_F(ReceiveFlows, ContactsAfterTheFirstBecomeOneFileEachWithFreeNames) {
+  EXPECT_EQ(Receive(1, Phonebook({Card("Ann"), Card("Ann"), Card("Bob"), Card("Ann"), Card(""), Card("a/b:c")})),
+            RS_NORMAL);
+  EXPECT_EQ(ListNames(folder_), (std::vector<std::string>{"Ann(1).vcf", "Ann(2).vcf", "Ann.vcf", "Bob.vcf",
+                                                          "NoName.vcf", "abc.vcf"}));
+  EXPECT_EQ(ReadBytes(folder_ / "Bob.vcf"), Crlf(Card("Bob")));
+  EXPECT_FALSE(fs::exists(env_.WorkFolder()));
+
+  const std::vector<intptr_t> progress = window_.DataChanges();
+  ASSERT_EQ(progress.size(), 8u);  // 0, one per saved card, 100
+  EXPECT_EQ(progress.front(), 0);
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  for (const Notice& notice : window_.Notices()) {
+    EXPECT_FALSE(notice.sent);
+    EXPECT_EQ(notice.wParam, 1u);
+  }
+}
+
+TEST_F(ReceiveFlows, PhonebookWithOnlyTheOwnersCardWritesNothing) {
+  EXPECT_EQ(Receive(1, Phonebook({})), RS_NORMAL);
+  EXPECT_TRUE(ListNames(folder_).empty());
+}
+
+TEST_F(ReceiveFlows, OutlookContactsGetCleanNamesAndRetypedNumbers) {
+  const std::string card =
+      "BEGIN:VCARD\nVERSION:2.1\nN:Smith\\;Jr\\<x\\>;Ann\nFN:Ann\nTEL;CELL:1\nTEL;CELL:2\nEND:VCARD\n";
+  EXPECT_EQ(Receive(1, Crlf(Card("Owner") + card), 1), RS_NORMAL);
+  const std::string saved = ReadBytes(folder_ / "Ann.vcf");
+  EXPECT_NE(saved.find("N:SmithJr<x>;Ann\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("TEL;CELL:1\r\nTEL;VOICE:2\r\n"), std::string::npos) << saved;
+}
+
+TEST_F(ReceiveFlows, BrokenPhonebookIsAnAnalysisErrorKeepingEarlierFiles) {
+  EXPECT_EQ(Receive(1, Phonebook({Card("Ann")}) + "BEGIN:VCARD\r\nFN:cut\r\n"), RS_ERR_ANALYSIS);
+  EXPECT_EQ(ListNames(folder_), (std::vector<std::string>{"Ann.vcf"}));
+}
+
+const std::string kCalendar = Crlf(
+    "BEGIN:VCALENDAR\nVERSION:1.0\n"
+    "BEGIN:VEVENT\nSUMMARY:Meeting\nDTSTART:20040110T100000\nEND:VEVENT\n"
+    "BEGIN:VTODO\nSUMMARY:Shop\nDUE:\nCOMPLETED:\nEND:VTODO\n"
+    "END:VCALENDAR\n");
+
+TEST_F(ReceiveFlows, CalendarObjectSplitsIntoEventsAndToDos) {
+  EXPECT_EQ(Receive(2, kCalendar), RS_NORMAL);
+  EXPECT_EQ(ListNames(folder_), (std::vector<std::string>{"Meeting.vcs"}));
+  EXPECT_EQ(ReadBytes(folder_ / "Meeting.vcs"),
+            Crlf("BEGIN:VCALENDAR\nVERSION:1.0\nBEGIN:VEVENT\nSUMMARY:Meeting\nDTSTART:20040110T100000\n"
+                 "END:VEVENT\nEND:VCALENDAR\n"));
+
+  const fs::path toDos = env_.Root() / "todo";
+  fs::create_directories(toDos);
+  EXPECT_EQ(Receive(18, kCalendar, 0, 2, toDos), RS_NORMAL);
+  EXPECT_EQ(ListNames(toDos), (std::vector<std::string>{"Shop.vcs"}));
+}
+
+TEST_F(ReceiveFlows, OutlookToDoBecomesAnEvent) {
+  EXPECT_EQ(Receive(18, kCalendar, 1), RS_NORMAL);
+  const std::string saved = ReadBytes(folder_ / "Shop.vcs");
+  EXPECT_EQ(saved.rfind("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nSUMMARY:Shop\r\nDTSTART:", 0), 0u) << saved;
+  EXPECT_EQ(saved.find("DUE:"), std::string::npos);
+  EXPECT_NE(saved.find("END:VEVENT\r\nEND:VCALENDAR\r\n"), std::string::npos);
+}
+
+TEST_F(ReceiveFlows, CalendarPropertiesBetweenRecordsDoNotSwallowEvents) {
+  const std::string calendar = Crlf(
+      "BEGIN:VCALENDAR\nVERSION:1.0\nPRODID:handset\n"
+      "BEGIN:VEVENT\nSUMMARY:First\nEND:VEVENT\nBEGIN:VTODO\nSUMMARY:Task\nEND:VTODO\n"
+      "BEGIN:VEVENT\nSUMMARY:Second\nEND:VEVENT\nEND:VCALENDAR\n");
+  EXPECT_EQ(Receive(2, calendar), RS_NORMAL);
+  EXPECT_EQ(ListNames(folder_), (std::vector<std::string>{"First.vcs", "Second.vcs"}));
+}
+
+TEST_F(ReceiveFlows, CalendarWithoutVersionLineWritesNothing) {
+  EXPECT_EQ(Receive(2, Crlf("BEGIN:VCALENDAR\nBEGIN:VEVENT\nSUMMARY:x\nEND:VEVENT\nEND:VCALENDAR\n")), RS_ERR_ANALYSIS);
+  EXPECT_TRUE(ListNames(folder_).empty());
+}
+
+TEST_F(ReceiveFlows, MediaEnvelopesBecomeFilesInTheirSubfolders) {
+  const std::string object = Envelope("a.jpg", "AAEC") + Envelope("Photos\\b.jpg", "/w==") +
+                             Envelope("..\\..\\evil", "YQ==") + Envelope("", "Yg==");
+  EXPECT_EQ(Receive(6, object), RS_NORMAL);
+  EXPECT_EQ(ListNames(folder_), (std::vector<std::string>{".._evil", "NoName", "Photos", "a.jpg"}));
+  EXPECT_EQ(ReadBytes(folder_ / "a.jpg"), std::string("\x00\x01\x02", 3));
+  EXPECT_EQ(ReadBytes(folder_ / "Photos" / "b.jpg"), "\xFF");
+  EXPECT_EQ(ReadBytes(folder_ / "NoName"), "b");
+}
+
+TEST_F(ReceiveFlows, SelectedMediaLandBesideTheListFile) {
+  const fs::path listFile = folder_ / "~filelist.tmp";
+  WriteBytes(listFile, "a.mp3\n");
+  EXPECT_EQ(Receive(5, Envelope("a.mp3", "YWJj"), 0, 3, listFile), RS_NORMAL);
+  EXPECT_EQ(ReadBytes(folder_ / "a.mp3"), "abc");
+  EXPECT_TRUE(fs::exists(listFile));
+  EXPECT_FALSE(fs::exists(env_.WorkFolder()));
+}
+
+TEST_F(ReceiveFlows, MediaNameTakenByAPlantedLinkGetsAFreeName) {
+  TemporaryFolder outside;
+  WriteBytes(outside.Path() / "victim", "precious");
+  fs::create_symlink(outside.Path() / "victim", folder_ / "a.jpg");
+  EXPECT_EQ(Receive(6, Envelope("a.jpg", "YQ==")), RS_NORMAL);
+  EXPECT_EQ(ReadBytes(outside.Path() / "victim"), "precious");
+  EXPECT_EQ(ReadBytes(folder_ / "a.jpg(1)"), "a");
+}
+
+ssize_t NoSpace(int, const void*, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+TEST_F(ReceiveFlows, DiskFullIsAFileErrorAndLeavesNoShortFile) {
+  ReceivedFileWriter::SetWriteFunctionForTesting(&NoSpace);
+  EXPECT_EQ(Receive(6, Envelope("a.jpg", "YWJj") + Envelope("b.jpg", "YWJj")), RS_ERR_FILEIO);
+  EXPECT_EQ(lastError_, ENOSPC);
+  EXPECT_TRUE(ListNames(folder_).empty());
+}
+
+TEST_F(ReceiveFlows, AbortDuringConversionStopsAfterTheCurrentFile) {
+  window_.onPost = [this](const Notice& notice) {
+    if (notice.message == WM_STATUSNOTICE_DATACHANGE && notice.lParam > 0) service_.Abort();
+  };
+  EXPECT_EQ(Receive(1, Phonebook({Card("Ann"), Card("Bob"), Card("Cy")})), RS_ERR_ABORT);
+  const auto names = ListNames(folder_);
+  EXPECT_EQ(names, (std::vector<std::string>{"Ann.vcf"}));
+  EXPECT_EQ(ReadBytes(folder_ / "Ann.vcf"), Crlf(Card("Ann")));
+  EXPECT_FALSE(fs::exists(env_.WorkFolder()));
+}
+
+TEST_F(ReceiveFlows, MissingWorkingFileIsAFileError) {
+  engine_.behaviour = [](const RecordedCall&, TransferItem*, int*) { return RS_NORMAL; };
+  EXPECT_EQ(service_.GetObject(window_.Handle(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), &lastError_, 0),
+            RS_ERR_FILEIO);
+  EXPECT_EQ(lastError_, ENOENT);
+}
+
+}  // namespace
+}  // namespace tidewell::service

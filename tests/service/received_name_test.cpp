@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "service/received_name.h"
+
+namespace tidewell::service {
+namespace {
+
+struct RecordNameCase {
+  const char* label;
+  std::string received;  // Windows-1252, as the record reader hands it over
+  std::string expected;  // UTF-8 file base name
+};
+
+class RecordNames : public ::testing::TestWithParam<RecordNameCase> {};
+
+TEST_P(RecordNames, BecomeSafeBaseNames) {
+  EXPECT_EQ(RecordFileBaseName(GetParam().received), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReceivedNames, RecordNames,
+    ::testing::Values(
+        RecordNameCase{"Plain", "Ann", "Ann"},
+        RecordNameCase{"RefusedCharactersGo", "a\"*/:<>?\\|b\r\n", "ab"},
+        RecordNameCase{"YenSignGoes", "a\xA5z", "az"},
+        RecordNameCase{"OnlyRefusedIsNoName", "/:\\", "NoName"},
+        RecordNameCase{"EmptyIsNoName", "", "NoName"},
+        RecordNameCase{"TraversalLosesItsSlashes", "../../etc/passwd", "....etcpasswd"},
+        RecordNameCase{"ControlCharactersDropOrBecomeUnderscore", "a\tb\x7F" "c", "ab_c"},
+        RecordNameCase{"Windows1252BecomesUtf8", "M\xFCller", "M\xC3\xBCller"},
+        RecordNameCase{"KeepsParentheses", "Ann (work)", "Ann (work)"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+struct MediaNameCase {
+  const char* label;
+  std::string received;
+  std::string folder;
+  std::string name;
+};
+
+class MediaNames : public ::testing::TestWithParam<MediaNameCase> {};
+
+TEST_P(MediaNames, StayInsideTheTargetFolder) {
+  const MediaFileName result = SplitMediaFileName(GetParam().received);
+  EXPECT_EQ(result.folder, GetParam().folder);
+  EXPECT_EQ(result.name, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReceivedNames, MediaNames,
+    ::testing::Values(
+        MediaNameCase{"Plain", "a.jpg", "", "a.jpg"},
+        MediaNameCase{"SubFolder", "Photos\\a.jpg", "Photos", "a.jpg"},
+        MediaNameCase{"OnlyFirstBackslashSplits", "A\\B\\c.jpg", "A", "B_c.jpg"},
+        MediaNameCase{"ParentFolderDropped", "..\\a.jpg", "", "a.jpg"},
+        MediaNameCase{"DotFolderDropped", ".\\a.jpg", "", "a.jpg"},
+        MediaNameCase{"EmptyFolderDropped", "\\a.jpg", "", "a.jpg"},
+        MediaNameCase{"SlashInFolderReplaced", "../x\\a.jpg", ".._x", "a.jpg"},
+        MediaNameCase{"SlashInNameReplaced", "../../etc/passwd", "", ".._.._etc_passwd"},
+        MediaNameCase{"DotDotNameIsNoName", "..", "", "NoName"},
+        MediaNameCase{"EmptyNameIsNoName", "", "", "NoName"},
+        MediaNameCase{"EmptyNameInFolder", "Photos\\", "Photos", "NoName"},
+        MediaNameCase{"ControlCharactersReplaced", "a\r\nb", "", "a__b"},
+        MediaNameCase{"Windows1252BecomesUtf8", "caf\xE9.mp3", "", "caf\xC3\xA9.mp3"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+}  // namespace
+}  // namespace tidewell::service
