@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Starts the handset emulator with a small phonebook, receives its contacts
+# into a folder and prints what happened.
+#
+#   scripts/demo-receive-contacts.sh [FOLDER]   (default ~/Tidewell-demo/<time>)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=build/bin
+out="${1:-$HOME/Tidewell-demo/$(date +%Y%m%d-%H%M%S)}"
+
+store="$(mktemp -d)"
+trap 'rm -rf "$store"' EXIT
+mkdir -p "$store/telecom"
+printf '%s\r\n' \
+  "BEGIN:VCARD" "VERSION:2.1" "N:Doe;Ann" "FN:Ann Doe" "TEL;CELL:+15550100" "END:VCARD" \
+  "BEGIN:VCARD" "VERSION:2.1" "N:Roe;Ben" "FN:Ben Roe" "TEL;HOME:+15550101" "EMAIL;INTERNET:ben@example.org" "END:VCARD" \
+  "BEGIN:VCARD" "VERSION:2.1" "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=BCrgen" \
+  "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen M=C3=BCller" "TEL;WORK:+15550102" "END:VCARD" \
+  >"$store/telecom/pb.vcf"
+
+# The emulator prints its pty path first and ends when its input closes.
+coproc EMULATOR { exec "$bin/handset-emulator" --store "$store"; }
+read -r port <&"${EMULATOR[0]}"
+echo "Handset emulator serves a phonebook of 3 contacts on $port"
+
+status=0
+"$bin/tidewell-receive" "$port" "$out" || status=$?
+
+exec {EMULATOR[1]}>&-
+wait "$EMULATOR_PID" 2>/dev/null || true
+if [ "$status" -eq 0 ]; then
+  echo "Received into $out:"
+  ls -l "$out"
+fi
+exit "$status"
