@@ -22,6 +22,8 @@ constexpr std::string_view kNumberPrefix = "dword:";
 // against a stuck process.
 constexpr auto kLockWait = std::chrono::milliseconds(5000);
 constexpr auto kLockRetry = std::chrono::milliseconds(5);
+// The program keeps a handful of values; anything this large is not its file.
+constexpr size_t kMaxFileBytes = 1024 * 1024;
 
 struct Value {
   bool isDefault = false;  // the "@" value of a key
@@ -216,6 +218,10 @@ int LoadDocument(const std::filesystem::path& file, Document& document) {
       break;
     }
     if (got == 0) break;
+    if (text.size() + static_cast<size_t>(got) > kMaxFileBytes) {
+      error = EFBIG;
+      break;
+    }
     text.append(buffer, static_cast<size_t>(got));
   }
   ::close(fd);

@@ -129,6 +129,15 @@ TEST_F(SettingsStoreTest, MalformedFileIsReportedAndNeverOverwritten) {
   EXPECT_EQ(ReadBytes(File()), damaged);
 }
 
+TEST_F(SettingsStoreTest, OversizedFileIsRefused) {
+  std::filesystem::create_directories(File().parent_path());
+  WriteBytes(File(), "REGEDIT4\n" + std::string(1024 * 1024, ';'));
+  SettingsKey key;
+  const SettingsResult result = key.OpenOrCreate(UserStore(), kKey);
+  EXPECT_EQ(result.status, SettingsStatus::Failed);
+  EXPECT_EQ(result.error, EFBIG);
+}
+
 TEST_F(SettingsStoreTest, KeepsValuesOfOtherTypesAndRefusesLineBreaks) {
   std::filesystem::create_directories(File().parent_path());
   WriteBytes(File(),
