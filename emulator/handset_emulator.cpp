@@ -64,6 +64,8 @@ class HandsetEmulator::Impl {
   std::string portPath;
   bool running = false;
   bool hungUp = false;
+  int clients = 0;          // clients holding the slave path open
+  bool portClosed = true;   // no client holds it (as last seen)
 
   std::atomic<bool> stopping{false};
   PtyEndpoint pty;
@@ -80,8 +82,10 @@ class HandsetEmulator::Impl {
   bool Pause(milliseconds duration);
   void HangUp();
   void Fail(const std::string& why);
+  void TrackClients(const std::vector<bool>& events);
 
   long long sessionBytes_ = 0;
+  bool orphaned_ = false;
 };
 
 bool HandsetEmulator::Impl::Pause(milliseconds duration) {
@@ -157,6 +161,18 @@ bool HandsetEmulator::Impl::Deliver(const Reply& reply, const TransportFaults& t
 }
 
 void HandsetEmulator::Impl::HandlePacket(HandsetSession& session, std::span<const uint8_t> packet) {
+  if (orphaned_ && packet[0] != obex::kOpConnect) {
+    RecordedRequest record;
+    record.session = session.SessionNumber();
+    record.opcode = packet[0];
+    record.final = (packet[0] & obex::kFinalBit) != 0;
+    record.packetLength = static_cast<uint16_t>(packet.size());
+    std::lock_guard lock(mutex);
+    requests.push_back(std::move(record));
+    changed.notify_all();
+    return;
+  }
+  orphaned_ = false;
   RecordedRequest record;
   Reply reply = session.Handle(packet, record);
   if (reply.freshSession) {
@@ -200,23 +216,30 @@ void HandsetEmulator::Impl::Serve() {
   std::vector<uint8_t> inbox;
   auto lastByte = Clock::now();
   while (!stopping) {
-    bool hung = false;
     {
       std::lock_guard lock(mutex);
-      hung = hungUp;
+      if (hungUp) return;
     }
-    if (hung) return;
     const auto wait = pty.WaitReadable(kPollSlice);
     if (wait == PtyEndpoint::Wait::Failed) {
       Fail("wait on pty: " + SystemErrorText(errno));
       return;
     }
-    // Cleared on every turn, so a client's exclusive mode never outlives it.
-    pty.ClearExclusive();
     if (wait == PtyEndpoint::Wait::Ready) {
+      const std::size_t before = inbox.size();
       if (!ReadAvailable(inbox)) return;
-      lastByte = Clock::now();
+      if (inbox.size() != before) {
+        // A client that talks has set its exclusive mode by now; clearing it
+        // here means it cannot outlive the client and lock out the next one.
+        pty.ClearExclusive();
+        lastByte = Clock::now();
+      }
     }
+    if (!pty.WatchingClients()) pty.ClearExclusive();
+    // Opens and closes happen before the bytes a client writes after them,
+    // so taking them between reading and answering means no answer to a
+    // newer client can be flushed with the ones an older client left unread.
+    TrackClients(pty.TakeClientEvents());
     while (inbox.size() >= 3 && !stopping) {
       const uint16_t length = ReadU16(&inbox[1]);
       if (length < 3) {
@@ -231,6 +254,35 @@ void HandsetEmulator::Impl::Serve() {
       if (hungUp) return;
     }
     if (!inbox.empty() && Clock::now() - lastByte > kStalePartialPacket) inbox.clear();
+  }
+}
+
+void HandsetEmulator::Impl::TrackClients(const std::vector<bool>& events) {
+  bool lastOneLeft = false;
+  int count = 0;
+  {
+    std::lock_guard lock(mutex);
+    for (const bool opened : events) {
+      if (opened) {
+        ++clients;
+      } else if (clients > 0) {
+        --clients;
+        lastOneLeft = lastOneLeft || clients == 0;
+      }
+    }
+    count = clients;
+  }
+  if (lastOneLeft) {
+    pty.ClearExclusive();
+    pty.DiscardUnreadAnswers();
+    // Requests still queued from the client that left get no answer; the
+    // next client starts with a CONNECT.
+    orphaned_ = true;
+  }
+  if (!events.empty()) {
+    std::lock_guard lock(mutex);
+    portClosed = count == 0;
+    changed.notify_all();
   }
 }
 
@@ -258,6 +310,8 @@ bool HandsetEmulator::Start() {
   impl_->sessions = 0;
   impl_->lastError.clear();
   impl_->hungUp = false;
+  impl_->clients = 0;
+  impl_->portClosed = true;
   std::error_code error;
   if (!std::filesystem::is_directory(impl_->config.store, error)) {
     impl_->lastError = "store folder does not exist: " + impl_->config.store.string();
@@ -336,6 +390,16 @@ void HandsetEmulator::ClearRecords() {
 bool HandsetEmulator::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->mutex);
   return impl_->changed.wait_for(lock, timeout, [&] { return impl_->requests.size() >= count; });
+}
+
+int HandsetEmulator::ClientCount() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->clients;
+}
+
+bool HandsetEmulator::WaitForPortClosed(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, timeout, [&] { return impl_->portClosed || impl_->hungUp; });
 }
 
 bool HandsetEmulator::WaitForHangUp(std::chrono::milliseconds timeout) const {

@@ -35,10 +35,12 @@
 // Sessions: every CONNECT that does not answer our challenge starts a fresh
 // session (configuration snapshot, counters, state). Any number of sessions
 // may follow each other on the same pty; the emulator keeps its own slave
-// descriptor open so the pty survives between clients. Because a kept slave
-// would keep a client's exclusive mode (TIOCEXCL) alive and lock out the
-// next client, the emulator clears that flag whenever it receives request
-// bytes; exclusivity of this pty is therefore not guaranteed.
+// descriptor open so the pty survives between clients. A kept slave would
+// also keep a client's exclusive mode (TIOCEXCL) alive and lock out the next
+// client, so the emulator clears that flag once a client has sent request
+// bytes and when it closes the port: exclusivity of this pty holds only until
+// a client's first request. Answers a client left unread are discarded when
+// it closes the port and at every fresh CONNECT.
 //
 // Authentication, by what the first CONNECT carries:
 //   Target "ZEV-OPERATOR" (modes 4, 5): Unauthorized + Authenticate Challenge
@@ -240,6 +242,14 @@ class HandsetEmulator {
   // answer always finds the request in Requests().
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
   bool WaitForHangUp(std::chrono::milliseconds timeout) const;
+
+  // Clients holding the port open, as the emulator has noticed so far (it
+  // watches opens and closes of PortPath()). WaitForPortClosed is true once
+  // the emulator has seen the last client close the port and has discarded
+  // what it left unread, or once the emulator hung up. Both rely on inotify;
+  // without it the count stays 0.
+  int ClientCount() const;
+  bool WaitForPortClosed(std::chrono::milliseconds timeout) const;
 
  private:
   class Impl;

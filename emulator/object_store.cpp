@@ -66,6 +66,11 @@ std::size_t CountRecords(const std::vector<uint8_t>& bytes) {
   return count;
 }
 
+bool IsIndex(const std::string& text) {
+  return !text.empty() && text.size() <= kMaxIndexDigits &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 // The part of an envelope's file name that may become a file in a media
@@ -151,10 +156,6 @@ ObjectStore::Object ObjectStore::AllEnvelopes(const fs::path& folder) const {
 }
 
 ObjectStore::Object ObjectStore::OneEnvelope(const fs::path& folder, const std::string& indexText) const {
-  if (indexText.empty() || indexText.size() > kMaxIndexDigits ||
-      !std::all_of(indexText.begin(), indexText.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return {Status::NotFound, {}};
-  }
   const auto index = std::stoul(indexText);
   const auto files = MediaFiles(folder);
   if (index < 1 || index > files.size()) return {Status::NotFound, {}};
@@ -179,8 +180,10 @@ ObjectStore::Object ObjectStore::Get(const std::string& name) const {
   if (EndsWith(name, ".vnt")) {
     const std::string base = name.substr(0, name.size() - 4);
     if (IsDirectory(root_ / base)) return AllEnvelopes(root_ / base);
+    // "<media folder>/<index>.vnt"; a media folder lies below "telecom/".
     const auto slash = base.rfind('/');
-    if (slash != std::string::npos && IsDirectory(root_ / base.substr(0, slash))) {
+    if (slash != std::string::npos && base.find('/') < slash && IsIndex(base.substr(slash + 1)) &&
+        IsDirectory(root_ / base.substr(0, slash))) {
       return OneEnvelope(root_ / base.substr(0, slash), base.substr(slash + 1));
     }
   }

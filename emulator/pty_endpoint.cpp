@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -63,17 +64,37 @@ bool PtyEndpoint::Open(std::string& error) {
     Close();
     return false;
   }
+  // Watching opens and closes is an aid, not a must: without it the serving
+  // loop falls back to clearing exclusive mode on every turn.
+  watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_ >= 0 && ::inotify_add_watch(watch_, slavePath_.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+    ::close(watch_);
+    watch_ = -1;
+  }
   return true;
 }
 
 void PtyEndpoint::Close() {
-  for (int* fd : {&master_, &slave_, &wake_}) {
+  for (int* fd : {&master_, &slave_, &wake_, &watch_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
 }
 
 void PtyEndpoint::HangUp() {
+  // Closing the master flushes the client's input; let it read what was
+  // written first, so a hang-up after N bytes really delivers N bytes.
+  constexpr int kDrainSliceMs = 2;
+  constexpr int kDrainLimitMs = 2000;
+  // Written bytes reach the client's queue a moment later, so the queue must
+  // be seen empty twice in a row.
+  int emptySeen = 0;
+  for (int waited = 0; slave_ >= 0 && waited < kDrainLimitMs && emptySeen < 2; waited += kDrainSliceMs) {
+    ::poll(nullptr, 0, kDrainSliceMs);
+    int unread = 0;
+    if (::ioctl(slave_, FIONREAD, &unread) != 0) break;
+    emptySeen = unread == 0 ? emptySeen + 1 : 0;
+  }
   for (int* fd : {&master_, &slave_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
@@ -82,8 +103,8 @@ void PtyEndpoint::HangUp() {
 
 PtyEndpoint::Wait PtyEndpoint::WaitFor(short events, std::chrono::milliseconds timeout) {
   if (master_ < 0) return Wait::Failed;
-  pollfd fds[2] = {{master_, events, 0}, {wake_, POLLIN, 0}};
-  const int ready = ::poll(fds, 2, static_cast<int>(timeout.count()));
+  pollfd fds[3] = {{master_, events, 0}, {wake_, POLLIN, 0}, {watch_, POLLIN, 0}};
+  const int ready = ::poll(fds, watch_ >= 0 ? 3 : 2, static_cast<int>(timeout.count()));
   if (ready < 0) return errno == EINTR ? Wait::TimedOut : Wait::Failed;
   if (ready == 0) return Wait::TimedOut;
   if (fds[1].revents & POLLIN) {
@@ -109,6 +130,24 @@ void PtyEndpoint::Wake() {
 ssize_t PtyEndpoint::Read(uint8_t* buffer, std::size_t length) { return ::read(master_, buffer, length); }
 
 ssize_t PtyEndpoint::Write(std::span<const uint8_t> bytes) { return ::write(master_, bytes.data(), bytes.size()); }
+
+std::vector<bool> PtyEndpoint::TakeClientEvents() {
+  std::vector<bool> events;
+  if (watch_ < 0) return events;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(watch_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+      inotify_event event;
+      std::memcpy(&event, buffer + at, sizeof event);
+      if (event.mask & IN_OPEN) events.push_back(true);
+      if (event.mask & IN_CLOSE) events.push_back(false);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+    }
+  }
+  return events;
+}
 
 void PtyEndpoint::ClearExclusive() {
   if (slave_ >= 0) ::ioctl(slave_, TIOCNXCL);

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace tidewell::emulator {
 
@@ -39,6 +40,12 @@ class PtyEndpoint {
   ssize_t Read(uint8_t* buffer, std::size_t length);
   ssize_t Write(std::span<const uint8_t> bytes);
 
+  // Opens (true) and closes (false) of the slave path by clients, in order,
+  // since the last call. Empty when none, or when watching is not possible
+  // (then WatchingClients() is false).
+  std::vector<bool> TakeClientEvents();
+  bool WatchingClients() const { return watch_ >= 0; }
+
   // A client's TIOCEXCL would outlive it on a pty whose slave we keep open.
   void ClearExclusive();
   // Drops answer bytes an earlier client left unread.
@@ -50,6 +57,7 @@ class PtyEndpoint {
   int master_ = -1;
   int slave_ = -1;
   int wake_ = -1;
+  int watch_ = -1;  // inotify on the slave path
   std::string slavePath_;
 };
 
