@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 namespace tidewell {
 
@@ -16,6 +17,10 @@ struct FileStatus {
 
 // Follows symbolic links, as opening the path would.
 FileStatus GetFileStatus(const std::filesystem::path& path);
+
+// Hidden files are those whose name starts with "." ("." and ".." are not files).
+inline bool IsHiddenName(std::string_view name) { return name.size() > 1 && name.front() == '.' && name != ".."; }
+inline bool IsHiddenFile(const std::filesystem::path& path) { return IsHiddenName(path.filename().native()); }
 
 // Creates exactly one folder: its parent must exist and the folder must not.
 // 0 on success, else the system error number (ENOENT, EEXIST...).
