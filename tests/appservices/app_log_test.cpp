@@ -292,6 +292,11 @@ struct HeldClock {
 };
 
 TEST_F(AppLogTest, LockTimeoutIsPostedAndClosesTheLog) {
+  {
+    std::lock_guard lock(HeldClock::mutex);
+    HeldClock::entered = false;
+    HeldClock::released = false;
+  }
   Configure(1, 0, 0, 0);
   LogSetup setup = Setup();
   setup.clock = &HeldClock::Now;
