@@ -138,6 +138,23 @@ TEST_F(ScriptedEngineTest, EmptyFileIsOneFinalPutWithEmptyEndOfBody) {
   EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT), std::vector<intptr_t>{100});
 }
 
+TEST_F(ScriptedEngineTest, MaximumBelowTheObexMinimumIsRaisedTo255) {
+  const std::string data(300, 'r');
+  const std::string path = Write("pb.vcf", data);
+  // 255 - 6 - 17 leaves 232 bytes for the first Body; the rest goes last.
+  test::ScriptedPeer peer(
+      {{kPlainConnect, Accept(100)},
+       {Packet(0x02, {NameHeader("pb.vcf"), BytesHeader(0x48, TextBytes(data.substr(0, 232)))}), kContinue},
+       {Packet(0x82, {BytesHeader(0x49, TextBytes(data.substr(232)))}), kOk},
+       {kDisconnect, kOk}});
+  Engine engine(FastHooks());
+  TransferItem item{path.c_str(), 1, "pb.vcf", "", "END:VCARD", 1, 0, 0};
+  EXPECT_EQ(engine.PutObjectData(notices_.Window(), peer.Path().c_str(), 1, "", &item, 1, &detail_), RS_NORMAL);
+  ExpectScriptUsed(peer);
+  // Contacts sent whole report progress by file, not by byte.
+  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT), (std::vector<intptr_t>{0, 0}));
+}
+
 TEST_F(ScriptedEngineTest, RequestOf40000BytesIsWrittenWhole) {
   const std::string data(39'977, 'q');
   const std::string path = Write("pb.vcf", data);
