@@ -9,6 +9,7 @@
 #include "fixture_files.h"
 #include "platform/documents_folder.h"
 #include "platform/file_status.h"
+#include "platform/folder_search.h"
 #include "platform/network_path.h"
 #include "temp_folder.h"
 
@@ -24,6 +25,27 @@ TEST(HiddenFileTest, NamesStartingWithADotAreHidden) {
   EXPECT_FALSE(IsHiddenName(""));
   EXPECT_TRUE(IsHiddenFile("/home/u/.cache"));
   EXPECT_FALSE(IsHiddenFile("/home/.u/file"));
+}
+
+std::vector<std::string> Names(const std::vector<FolderEntry>& entries) {
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : entries) names.push_back(entry.name + (entry.isFolder ? "/" : ""));
+  return names;
+}
+
+TEST(FolderSearchTest, MatchesExtensionsIgnoringCaseInAFixedOrder) {
+  TempFolder folder;
+  for (const char* name : {"b.JPG", "A.jpg", "a.jpeg", "c.jpg.txt", ".jpg", "x.jpe"}) MakeFile(folder.Path() / name);
+  std::filesystem::create_directories(folder.Path() / "Trip.jpg");
+  std::vector<FolderEntry> entries;
+  ASSERT_EQ(FindByExtension(folder.Path(), ".jpg", entries), 0);
+  EXPECT_EQ(Names(entries), (std::vector<std::string>{".jpg", "A.jpg", "b.JPG", "Trip.jpg/"}));
+  ASSERT_EQ(FindByExtension(folder.Path(), ".*", entries), 0);
+  EXPECT_EQ(entries.size(), 7u);
+
+  EXPECT_EQ(FindByExtension(folder.Path() / "missing", ".jpg", entries), ENOENT);
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(ListFolder(folder.Path() / "x.jpe", entries), ENOTDIR);
 }
 
 struct FileSystemCase {
