@@ -60,7 +60,7 @@ void CAppLog::Release() {
 
 CAppLog::~CAppLog() {
   m_bOpen.store(false);
-  CloseFileDescriptor();
+  _CloseFileDescriptor();
 }
 
 int CAppLog::Initialize(NoticeWindow* owner) { return Initialize(owner, LogSetup{}); }
@@ -69,30 +69,30 @@ int CAppLog::Initialize(NoticeWindow* owner, const LogSetup& setup) {
   if (m_pOwner != nullptr || owner == nullptr) return UI_ERR_PARAM;
   m_pOwner = owner;
   m_strPath.clear();
-  DisableAllLevels();
+  _DisableAllLevels();
   m_clock = setup.clock != nullptr ? setup.clock : &SystemLocalTime;
   m_lockTimeout = setup.lockTimeout;
   try {
-    ReadSettings(setup);
+    _ReadSettings(setup);
     bool anyLevelOn = false;
     for (const auto& enabled : m_bEnabled) anyLevelOn = anyLevelOn || enabled.load();
-    if (anyLevelOn) OpenFile();
+    if (anyLevelOn) _OpenFile();
   } catch (const LOGEXCEPTION& error) {
-    Report(error.kind, error.code);
+    _Report(error.kind, error.code);
   }
   return 0;
 }
 
-void CAppLog::ReadSettings(const LogSetup& setup) {
+void CAppLog::_ReadSettings(const LogSetup& setup) {
   SettingsKey key;
   if (const SettingsResult opened = key.OpenOrCreate(setup.store, kLogSettingsKey); !opened.Ok())
     throw LOGEXCEPTION{LOG_ERROR_SETTINGS, opened.error};
-  ReadFilePath(key, setup);
-  ReadLevels(key);
+  _ReadFilePath(key, setup);
+  _ReadLevels(key);
   if (const SettingsResult closed = key.Close(); !closed.Ok()) throw LOGEXCEPTION{LOG_ERROR_SETTINGS, closed.error};
 }
 
-void CAppLog::ReadFilePath(SettingsKey& key, const LogSetup& setup) {
+void CAppLog::_ReadFilePath(SettingsKey& key, const LogSetup& setup) {
   std::string path;
   const SettingsResult read = key.ReadString("FilePath", path, kFilePathCapacity);
   switch (read.status) {
@@ -116,31 +116,31 @@ void CAppLog::ReadFilePath(SettingsKey& key, const LogSetup& setup) {
     throw LOGEXCEPTION{LOG_ERROR_SETTINGS, written.error};
 }
 
-void CAppLog::ReadLevels(SettingsKey& key) {
+void CAppLog::_ReadLevels(SettingsKey& key) {
   for (int level = LOG_LEVEL_ERROR; level <= LOG_LEVEL_DEBUG; ++level) {
     const char* name = LogLevelName(level);
     uint32_t value = 0;
     const SettingsResult read = key.ReadNumber(name, value);
     if (read.status == SettingsStatus::Missing) {
       if (const SettingsResult written = key.WriteNumber(name, 0); !written.Ok()) {
-        DisableAllLevels();
+        _DisableAllLevels();
         throw LOGEXCEPTION{LOG_ERROR_SETTINGS, written.error};
       }
       continue;
     }
     if (read.status == SettingsStatus::WrongType) {
-      DisableAllLevels();
+      _DisableAllLevels();
       throw LOGEXCEPTION{LOG_ERROR_VALUE, 0};
     }
     if (!read.Ok()) {
-      DisableAllLevels();
+      _DisableAllLevels();
       throw LOGEXCEPTION{LOG_ERROR_SETTINGS, read.error};
     }
     m_bEnabled[static_cast<size_t>(level)].store(value != 0);
   }
 }
 
-void CAppLog::OpenFile() {
+void CAppLog::_OpenFile() {
   // Appending only: the file is shared with other runs and never truncated.
   const int fd = ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) throw LOGEXCEPTION{LOG_ERROR_FILE, errno};
@@ -157,7 +157,7 @@ void CAppLog::Log(int level, std::string_view tag, std::string_view className, s
                   std::string_view message) {
   if (!m_bOpen.load(std::memory_order_acquire)) return;
   if (level < LOG_LEVEL_ERROR || level > LOG_LEVEL_DEBUG) {
-    Report(LOG_ERROR_VALUE, 0);
+    _Report(LOG_ERROR_VALUE, 0);
     return;
   }
   if (!m_bEnabled[static_cast<size_t>(level)].load(std::memory_order_relaxed)) return;
@@ -165,15 +165,15 @@ void CAppLog::Log(int level, std::string_view tag, std::string_view className, s
   std::unique_lock lock(m_mutex, std::defer_lock);
   if (!lock.try_lock_for(m_lockTimeout)) {
     // The holder closes the descriptor once it sees the file marked closed.
-    FailAndClose(LOG_ERROR_LOCK, ETIMEDOUT);
+    _FailAndClose(LOG_ERROR_LOCK, ETIMEDOUT);
     return;
   }
   if (!m_bOpen.load(std::memory_order_acquire)) {
-    CloseFileDescriptor();
+    _CloseFileDescriptor();
     return;
   }
-  WriteRecord(level, tag, className, function, message);
-  if (!m_bOpen.load(std::memory_order_acquire)) CloseFileDescriptor();
+  _WriteRecord(level, tag, className, function, message);
+  if (!m_bOpen.load(std::memory_order_acquire)) _CloseFileDescriptor();
 }
 
 void CAppLog::LogWithCode(int level, std::string_view tag, uint32_t value, std::string_view className,
@@ -186,7 +186,7 @@ void CAppLog::LogWithCode(int level, std::string_view tag, uint32_t value, std::
   Log(level, tagField, className, function, message);
 }
 
-void CAppLog::WriteRecord(int level, std::string_view tagField, std::string_view className,
+void CAppLog::_WriteRecord(int level, std::string_view tagField, std::string_view className,
                           std::string_view function, std::string_view message) {
   const LogTime time = m_clock();
   char stamp[96];
@@ -212,29 +212,29 @@ void CAppLog::WriteRecord(int level, std::string_view tagField, std::string_view
     const ssize_t written = ::write(m_nFile, rest.data(), rest.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      FailAndClose(LOG_ERROR_FILE, errno);
-      CloseFileDescriptor();
+      _FailAndClose(LOG_ERROR_FILE, errno);
+      _CloseFileDescriptor();
       return;
     }
     rest.remove_prefix(static_cast<size_t>(written));
   }
 }
 
-void CAppLog::Report(int kind, int code) {
+void CAppLog::_Report(int kind, int code) {
   if (m_pOwner == nullptr) return;
   m_pOwner->post(m_pOwner, WM_STATUSNOTICE_UI_LOGERROR, static_cast<uintptr_t>(kind), static_cast<intptr_t>(code));
 }
 
-void CAppLog::FailAndClose(int kind, int code) {
+void CAppLog::_FailAndClose(int kind, int code) {
   // Only the thread that closes the file reports, so a failure is posted once.
-  if (m_bOpen.exchange(false, std::memory_order_acq_rel)) Report(kind, code);
+  if (m_bOpen.exchange(false, std::memory_order_acq_rel)) _Report(kind, code);
 }
 
-void CAppLog::DisableAllLevels() {
+void CAppLog::_DisableAllLevels() {
   for (auto& enabled : m_bEnabled) enabled.store(false);
 }
 
-void CAppLog::CloseFileDescriptor() {
+void CAppLog::_CloseFileDescriptor() {
   if (m_nFile >= 0) {
     ::close(m_nFile);  // an error while closing is of no further use
     m_nFile = -1;

@@ -49,7 +49,7 @@ class CQuickFolderChecker {
                               const std::string& folder);
 
  private:
-  int FileLimitOfFolder() const;
+  int _FileLimitOfFolder() const;
 
   CLogClient m_log;
   std::string m_strBasePath;
