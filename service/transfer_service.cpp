@@ -183,9 +183,11 @@ int TransferService::GetObject(NoticeWindow* window, const char* port, int mode,
     if (lastError != nullptr) *lastError = detail;
     if (result == RS_NORMAL && (mode == kModeReceiveAll || mode == kModeReceiveSelected)) {
       result = ConvertReceived(job_, window, mode, kind, folder, (outlook & 0xFF) == 1);
+      ReportError(result, lastError);
     }
+  } else {
+    ReportError(result, lastError);
   }
-  ReportError(result, lastError);
   DeleteWorkingFiles(mode);
   CleanUp(mode);
   return result;

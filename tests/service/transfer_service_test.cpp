@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 
 #include "platform/result_codes.h"
 #include "service/engine_binding.h"
@@ -240,6 +241,15 @@ TEST_F(TransferServiceTest, FailedReceiveLeavesNoWorkingFiles) {
   EXPECT_TRUE(ListNames(folder_).empty());
   // A caller without a last-error variable is not written through.
   EXPECT_EQ(service_.GetObject(window_.Handle(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), nullptr, 0), RS_ERR_TIMEOUT);
+}
+
+TEST_F(TransferServiceTest, EnginesFileErrorKeepsItsSystemError) {
+  engine_.behaviour = [](const RecordedCall&, TransferItem*, int* detail) {
+    *detail = ENOSPC;
+    return RS_ERR_FILEIO;
+  };
+  EXPECT_EQ(Get(2, 1, folder_.c_str()), RS_ERR_FILEIO);
+  EXPECT_EQ(lastError_, ENOSPC);
 }
 
 }  // namespace
