@@ -94,6 +94,9 @@ class SendConversion {
     }
     storedName += formats::Utf8ToWindows1252(source.filename().string());
 
+    std::error_code sizeError;
+    const uintmax_t size = fs::file_size(source, sizeError);
+    if (!sizeError && size > formats::kMaxEnvelopeFileSize) return Failed(EFBIG);  // the envelope cannot state it
     std::string data;
     if (const int error = ReadWholeFile(source, data); error != 0) return Failed(error);
     std::string envelope;

@@ -1,6 +1,7 @@
 #include "service/transfer_service.h"
 
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "platform/result_codes.h"
@@ -16,6 +17,17 @@ namespace tidewell::service {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Conversions hold whole records and files in memory; running out of it ends
+// the conversion with its own code, and the working files are still removed.
+template <typename Conversion>
+int RunConversion(Conversion conversion) {
+  try {
+    return conversion();
+  } catch (const std::bad_alloc&) {
+    return RS_ERR_MEMORY;
+  }
+}
 
 bool UsesWorkFolder(int mode) { return mode >= kModeSend && mode <= kModeRestore; }
 
@@ -182,7 +194,8 @@ int TransferService::GetObject(NoticeWindow* window, const char* port, int mode,
                          job_.items.data(), job_.itemCount, &detail);
     if (lastError != nullptr) *lastError = detail;
     if (result == RS_NORMAL && (mode == kModeReceiveAll || mode == kModeReceiveSelected)) {
-      result = ConvertReceived(job_, window, mode, kind, folder, (outlook & 0xFF) == 1);
+      const bool forOutlook = (outlook & 0xFF) == 1;
+      result = RunConversion([&] { return ConvertReceived(job_, window, mode, kind, folder, forOutlook); });
       ReportError(result, lastError);
     }
   } else {
@@ -202,7 +215,7 @@ int TransferService::PutObject(NoticeWindow* window, const char* port, int mode,
   if (result != RS_NORMAL) return result;
 
   result = PrepareWorkFolder(mode);
-  if (result == RS_NORMAL) result = ConvertForSending(job_, window, mode, kind, files);
+  if (result == RS_NORMAL) result = RunConversion([&] { return ConvertForSending(job_, window, mode, kind, files); });
   if (result == RS_NORMAL && mode == kModeRestore) {
     result = MakeRestoreCopies(files, job_.lastError);
   }
