@@ -59,6 +59,7 @@ class HandsetEmulator::Impl {
   EmulatorConfig config;
   std::vector<RecordedRequest> requests;
   std::vector<StoredObject> stored;
+  std::size_t recorded = 0;  // requests recorded since Start or ClearRecords
   int sessions = 0;
   std::string lastError;
   std::string portPath;
@@ -76,6 +77,7 @@ class HandsetEmulator::Impl {
  private:
   bool ReadAvailable(std::vector<uint8_t>& inbox);
   void HandlePacket(HandsetSession& session, std::span<const uint8_t> packet);
+  void Record(RecordedRequest record, std::optional<StoredObject> object, bool keep);
   bool Deliver(const Reply& reply, const TransportFaults& transport);
   bool WriteCounted(std::span<const uint8_t> bytes, const TransportFaults& transport);
   bool WriteAll(std::span<const uint8_t> bytes);
@@ -160,6 +162,16 @@ bool HandsetEmulator::Impl::Deliver(const Reply& reply, const TransportFaults& t
   return true;
 }
 
+void HandsetEmulator::Impl::Record(RecordedRequest record, std::optional<StoredObject> object, bool keep) {
+  std::lock_guard lock(mutex);
+  ++recorded;
+  if (keep) {
+    requests.push_back(std::move(record));
+    if (object) stored.push_back(std::move(*object));
+  }
+  changed.notify_all();
+}
+
 void HandsetEmulator::Impl::HandlePacket(HandsetSession& session, std::span<const uint8_t> packet) {
   if (orphaned_ && packet[0] != obex::kOpConnect) {
     RecordedRequest record;
@@ -167,9 +179,7 @@ void HandsetEmulator::Impl::HandlePacket(HandsetSession& session, std::span<cons
     record.opcode = packet[0];
     record.final = (packet[0] & obex::kFinalBit) != 0;
     record.packetLength = static_cast<uint16_t>(packet.size());
-    std::lock_guard lock(mutex);
-    requests.push_back(std::move(record));
-    changed.notify_all();
+    Record(std::move(record), std::nullopt, session.Config().keepRecords);
     return;
   }
   orphaned_ = false;
@@ -182,10 +192,8 @@ void HandsetEmulator::Impl::HandlePacket(HandsetSession& session, std::span<cons
   {
     std::lock_guard lock(mutex);
     sessions = session.SessionNumber();
-    requests.push_back(std::move(record));
-    if (reply.stored) stored.push_back(std::move(*reply.stored));
-    changed.notify_all();
   }
+  Record(std::move(record), std::move(reply.stored), session.Config().keepRecords);
   if (reply.hangUp) {
     HangUp();
     return;
@@ -307,6 +315,7 @@ bool HandsetEmulator::Start() {
   std::unique_lock lock(impl_->mutex);
   impl_->requests.clear();
   impl_->stored.clear();
+  impl_->recorded = 0;
   impl_->sessions = 0;
   impl_->lastError.clear();
   impl_->hungUp = false;
@@ -385,11 +394,12 @@ void HandsetEmulator::ClearRecords() {
   std::lock_guard lock(impl_->mutex);
   impl_->requests.clear();
   impl_->stored.clear();
+  impl_->recorded = 0;
 }
 
 bool HandsetEmulator::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->mutex);
-  return impl_->changed.wait_for(lock, timeout, [&] { return impl_->requests.size() >= count; });
+  return impl_->changed.wait_for(lock, timeout, [&] { return impl_->recorded >= count; });
 }
 
 int HandsetEmulator::ClientCount() const {

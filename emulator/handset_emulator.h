@@ -163,11 +163,14 @@ struct EmulatorConfig {
   std::string password = "5863";        // checks the client's digest
   std::optional<std::string> answerPassword;  // answers the client's challenge; unset = password
   uint16_t maxPacket = 4096;            // announced in CONNECT responses; answers never exceed
-                                        // min(this, the client's); values below 255 are honoured
+                                        // min(this, the client's); values below 255 are honoured.
+                                        // A longer PUT packet is refused with Bad Request (other
+                                        // requests may use the 255 bytes OBEX always allows)
   bool acceptWithoutChallenge = true;   // mode-1 style CONNECT (no challenge) accepted at once
   bool sendLength = true;               // Length header in the first GET answer
   uint32_t connectionId = 0x0A0B0C0D;   // handed out in modes 4 and 5
   std::optional<Nonce> fixedNonce;      // our challenge's nonce; unset = random per challenge
+  bool keepRecords = true;              // false: requests are counted, not kept (long runs)
   std::vector<FaultRule> faults;
   AuthFaults auth;
   TransportFaults transport;

@@ -128,6 +128,7 @@ bool WaitForEnd(int signals) {
 
 int main(int argc, char** argv) {
   Options options;
+  options.config.keepRecords = false;  // a long demo run would otherwise keep every byte it moved
   if (!ParseArguments(argc, argv, options)) {
     std::cerr << kUsage;
     return kExitUsage;

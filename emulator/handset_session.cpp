@@ -228,7 +228,7 @@ std::vector<uint8_t> HandsetSession::Respond(const ParsedRequest& request, Reply
     return Simple(obex::kRespSuccess);
   }
   if (state_ != State::Connected) return Simple(obex::kRespUnauthorized);
-  if (request.length > config_.maxPacket) {
+  if (request.length > AcceptedRequestLength(op)) {
     EndTransfers();
     return Simple(obex::kRespBadRequest);
   }
@@ -248,6 +248,15 @@ bool HandsetSession::ConnectionIdMismatch(const ParsedRequest& request) const {
   if (!connectionIdIssued_) return false;
   const RecordedHeader* id = request.Find(obex::kHdrConnectionId);
   return id != nullptr && (id->value.size() != 4 || ReadU32(id->value.data()) != config_.connectionId);
+}
+
+// A PUT must fit our announced maximum exactly: that is how a client's body
+// chunking is checked. Other requests may use the 255 bytes every OBEX peer
+// accepts, as a Name can need more room than a tiny maximum leaves.
+std::size_t HandsetSession::AcceptedRequestLength(uint8_t opcode) const {
+  constexpr std::size_t kObexMinimumPacket = 255;
+  if ((opcode & 0x7F) == obex::kOpPut) return config_.maxPacket;
+  return std::max<std::size_t>(config_.maxPacket, kObexMinimumPacket);
 }
 
 std::size_t HandsetSession::ResponseLimit() const {

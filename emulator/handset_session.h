@@ -65,6 +65,7 @@ class HandsetSession {
   bool DigestMatches(const ParsedRequest& request) const;
   uint8_t ConnectFlags() const { return config_.auth.flagsNotZero ? 0x01 : 0x00; }
   std::size_t ResponseLimit() const;
+  std::size_t AcceptedRequestLength(uint8_t opcode) const;
   void EndTransfers();
 
   std::function<EmulatorConfig()> currentConfig_;

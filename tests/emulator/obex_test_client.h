@@ -69,8 +69,8 @@ class Request {
   explicit Request(uint8_t opcode) : bytes_{opcode, 0, 0} {}
   static Request Connect(uint16_t maxPacket = 0xFFFF) {
     Request request(0x80);
-    request.bytes_.insert(request.bytes_.end(), {0x10, 0x00, static_cast<uint8_t>(maxPacket >> 8),
-                                                 static_cast<uint8_t>(maxPacket & 0xFF)});
+    request.bytes_ = {0x80, 0x00, 0x00, 0x10, 0x00, static_cast<uint8_t>(maxPacket >> 8),
+                      static_cast<uint8_t>(maxPacket & 0xFF)};
     return request;
   }
   Request& Raw(uint8_t id, const Bytes& value) {

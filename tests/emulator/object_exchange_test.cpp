@@ -116,6 +116,20 @@ TEST_F(ObjectTest, PutOverThreePackets_IsAppendedToTheContacts) {
   EXPECT_EQ(requests[3].packetLength, 3 + 3 + parts[2].size());
 }
 
+TEST_F(ObjectTest, PutPacketLongerThanTheAnnouncedMaximum_IsRefused) {
+  config_.maxPacket = 100;
+  Start();
+  ConnectBare();
+  const std::string fits(100 - 3 - 17 - 3, 'a');  // packet, Name "pb.vcf", End of Body
+  auto tooLong = client_->Exchange(Request(0x82).Name("pb.vcf").Body(fits + "b", true).Finish());
+  ASSERT_TRUE(tooLong);
+  EXPECT_EQ(tooLong->code, 0xC0);
+  auto exact = client_->Exchange(Request(0x82).Name("pb.vcf").Body(fits, true).Finish());
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(exact->code, 0xA0);
+  EXPECT_EQ(ReadStoreFile("telecom/pb.vcf"), fits);
+}
+
 TEST_F(ObjectTest, PutOfAMediaBundle_UnpacksEachEnvelopeIntoItsFolder) {
   Start();
   ConnectBare();
