@@ -72,6 +72,19 @@ void Engine::Abort() {
 
 int Engine::Run(Direction direction, NoticeWindow* window, const char* port, int mode, const char* password,
                 const TransferItem* items, int count, int* detail) {
+  try {
+    return RunCall(direction, window, port, mode, password, items, count, detail);
+  } catch (...) {
+    // Out of memory, or a thread that could not start: end the call cleanly.
+    link_.Close();
+    state_.connecting = false;
+    if (detail != nullptr) *detail = state_.lastError;
+    return tidewell::RS_ERR_MEMORY;
+  }
+}
+
+int Engine::RunCall(Direction direction, NoticeWindow* window, const char* port, int mode, const char* password,
+                const TransferItem* items, int count, int* detail) {
   if (window == nullptr || port == nullptr || mode == 0 || password == nullptr || detail == nullptr || count == 0 ||
       items == nullptr) {
     return tidewell::RS_ERR_MODE;

@@ -34,6 +34,8 @@ class Engine {
   enum class Direction { Get, Put };
   int Run(Direction direction, NoticeWindow* window, const char* port, int mode, const char* password,
           const TransferItem* items, int count, int* detail);
+  int RunCall(Direction direction, NoticeWindow* window, const char* port, int mode, const char* password,
+              const TransferItem* items, int count, int* detail);
   int CleanUpAfterGet(int result, int mode, std::span<const TransferItem> items);
   int CleanUpAfterPut(int result, int mode, std::span<const TransferItem> items);
 

@@ -116,36 +116,51 @@ int PutObject(Session& session, std::string_view name, const std::string& path, 
   return result;
 }
 
-std::string ReadRange(LocalFile& file, uint64_t position, uint64_t length, bool& ok) {
-  std::string out;
-  ok = file.Seek(position);
-  std::vector<uint8_t> block(kCopyBlock);
-  while (ok && out.size() < length) {
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(block.size(), length - out.size()));
-    const int64_t got = file.Read(std::span(block.data(), want));
-    if (got <= 0) {
-      ok = false;
-      break;
-    }
-    out.append(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(got));
-  }
-  return out;
-}
-
-// Writes one record into the temporary file; calendar records are wrapped so
-// that each is a calendar of its own (the first and last already carry the
-// file's own header and trailer).
-bool WriteRecordFile(EngineState& state, const std::string& temporary, std::string_view record, bool wrap,
-                     bool firstRecord) {
-  record = record.substr(0, record.find('\0'));
+// Copies one record (bytes [position, position + length) of the source, as
+// text: up to its first NUL) into the temporary file, block by block so that
+// large records never sit in memory whole. Calendar records are wrapped so
+// that each is a calendar of its own; the first and the last already carry
+// the file's own header and trailer.
+int WriteRecordFile(EngineState& state, LocalFile& source, uint64_t position, uint64_t length,
+                    const std::string& temporary, bool wrap, bool firstRecord) {
   LocalFile out;
-  bool ok = out.Open(temporary, LocalFile::Mode::Create);
-  if (ok && wrap && !firstRecord) ok = out.Append(AsBytes(kCalendarHeader));
-  if (ok) ok = out.Append(AsBytes(record));
-  if (ok && wrap && !record.ends_with(kCalendarTrailer)) ok = out.Append(AsBytes(kCalendarTrailer));
-  if (!out.Close()) ok = false;
-  if (!ok) state.lastError = out.Error();
-  return ok;
+  if (!out.Open(temporary, LocalFile::Mode::Create) || (wrap && !firstRecord && !out.Append(AsBytes(kCalendarHeader)))) {
+    state.lastError = out.Error();
+    return RS_ERR_FILEIO;
+  }
+  if (!source.Seek(position)) {
+    state.lastError = source.Error();
+    return RS_ERR_FILEIO;
+  }
+  std::vector<uint8_t> block(kCopyBlock);
+  std::string tail;  // the last bytes copied, to see whether a trailer is there
+  uint64_t copied = 0;
+  bool atNul = false;
+  while (copied < length && !atNul) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(block.size(), length - copied));
+    const int64_t got = source.Read(std::span(block.data(), want));
+    if (got <= 0) {
+      state.lastError = got < 0 ? source.Error() : EIO;  // the file shrank under us
+      return RS_ERR_FILEIO;
+    }
+    std::string_view text(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(got));
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+      text = text.substr(0, nul);
+      atNul = true;
+    }
+    if (!out.Append(AsBytes(text))) {
+      state.lastError = out.Error();
+      return RS_ERR_FILEIO;
+    }
+    tail.append(text);
+    if (tail.size() > kCalendarTrailer.size()) tail.erase(0, tail.size() - kCalendarTrailer.size());
+    copied += static_cast<uint64_t>(got);
+  }
+  if ((wrap && !tail.ends_with(kCalendarTrailer) && !out.Append(AsBytes(kCalendarTrailer))) || !out.Close()) {
+    state.lastError = out.Error();
+    return RS_ERR_FILEIO;
+  }
+  return RS_NORMAL;
 }
 
 uint32_t CountRecords(RecordFinder& finder) {
@@ -179,13 +194,8 @@ int SendRecordsOfFile(Session& session, const TransferItem& item, int itemIndex,
     if (k == kind::kCalendar && index + 1 == records) {
       length += std::min<uint64_t>(kCalendarTrailer.size(), fileSize - position - length);
     }
-    bool readOk = false;
-    const std::string record = ReadRange(source, position, length, readOk);
-    if (!readOk) {
-      state.lastError = source.Error() != 0 ? source.Error() : EIO;
-      return RS_ERR_FILEIO;
-    }
-    if (!WriteRecordFile(state, temporary, record, wrap, index == 0)) return RS_ERR_FILEIO;
+    const int written = WriteRecordFile(state, source, position, length, temporary, wrap, index == 0);
+    if (written != RS_NORMAL) return written;
     position += length;
     if (k == kind::kContacts && index == 0) {
       ++index;  // the first card is the handset owner's own and stays on the handset
