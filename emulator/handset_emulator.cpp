@@ -209,7 +209,7 @@ bool HandsetEmulator::Impl::ReadAvailable(std::vector<uint8_t>& inbox) {
       inbox.insert(inbox.end(), buffer, buffer + got);
       continue;
     }
-    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    if (got == 0 || (got < 0 && (errno == EAGAIN || errno == EINTR))) return true;
     // EIO would mean no slave is open; ours always is, so this is a real fault.
     Fail("read from pty: " + SystemErrorText(errno));
     return false;

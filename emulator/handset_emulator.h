@@ -110,7 +110,9 @@ using Nonce = std::array<uint8_t, 16>;
 enum class RequestKind { Any, Connect, Disconnect, Put, Get, Abort, SetPath, PutObject, GetObject };
 
 enum class FaultKind {
-  Refuse,            // answer with `code` (final bit included) and no header
+  Refuse,            // answer with `code` (final bit included) and no header (a CONNECT:
+                     // the 7-byte form with version, flags, maximum packet length); the
+                     // refused PUT or GET object is dropped
   Silence,           // answer neither this request nor any other until the next CONNECT
   HangUp,            // close the master instead of answering; serving ends
   Delay,             // wait `value` ms before answering normally
@@ -118,7 +120,8 @@ enum class FaultKind {
                      // before the normal answer
   BadHeaderLength,   // put a Body header whose length field is `value` first in the
                      // header area (0..2 is malformed; larger than the packet runs past it)
-  ShortPacket,       // cut the answer to `value` bytes (at least 3) and say so in its length field
+  ShortPacket,       // cut the answer to `value` bytes (at least 3) and write `value` into its
+                     // length field (0..2: a length below 3; 5 on a CONNECT: shorter than 7)
   TruncatedPacket,   // send only the first `value` bytes; the length field promises the rest
 };
 

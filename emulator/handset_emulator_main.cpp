@@ -144,6 +144,8 @@ int main(int argc, char** argv) {
   sigaddset(&mask, SIGINT);
   sigaddset(&mask, SIGTERM);
   if (::pthread_sigmask(SIG_BLOCK, &mask, nullptr) != 0) return kExitFailure;
+  // Whoever reads the first line may close the pipe afterwards.
+  ::signal(SIGPIPE, SIG_IGN);
   const int signals = ::signalfd(-1, &mask, SFD_CLOEXEC);
   if (signals < 0) {
     std::perror("handset-emulator: signalfd");
