@@ -89,7 +89,8 @@ bool LineReader::ReadPhysical(PhysicalLine& line) {
   if (line.rawLength == 0) return false;
   if (line.hadLineFeed) {
     line.text.pop_back();
-    if (lineEnd_ == LineEnd::Keep && !line.text.empty() && line.text.back() == '\r')
+    // Some exporters end lines with "\r\r\n"; no value ends in a carriage return.
+    while (lineEnd_ == LineEnd::Keep && !line.text.empty() && line.text.back() == '\r')
       line.text.pop_back();
   }
   return true;

@@ -40,8 +40,9 @@ enum class LineEnd {
   // The final "\n" is removed; a "\r" before it stays part of the line
   // (envelope reader, which reads text-mode input).
   Strip,
-  // The line keeps one final "\n" (when the physical line had one) and a
-  // "\r" just before it is removed (record reader, send-side conversion).
+  // The line keeps one final "\n" (when the physical line had one) and the
+  // "\r" just before it is removed, all of them when there are several
+  // (record reader, send-side conversion).
   Keep,
 };
 

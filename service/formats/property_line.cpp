@@ -1,5 +1,7 @@
 #include "service/formats/property_line.h"
 
+#include "service/formats/quoted_printable_codec.h"
+
 namespace tidewell::formats {
 
 PropertyLine PropertyLine::Parse(std::string_view line) {
@@ -29,6 +31,21 @@ bool PropertyLine::RemoveFromProperty(std::string_view text) {
   if (position == std::string::npos) return false;
   property.erase(position, text.size());
   return true;
+}
+
+std::string QuotedPrintableOnOneLine(std::string_view value) {
+  std::string encoded;
+  while (true) {
+    const size_t lineFeed = value.find('\n');
+    std::string_view segment = value.substr(0, lineFeed);
+    if (lineFeed != std::string_view::npos && !segment.empty() && segment.back() == '\r')
+      segment.remove_suffix(1);
+    encoded += QuotedPrintableEncode(segment, false);
+    if (lineFeed == std::string_view::npos) break;
+    encoded += "=0D=0A";
+    value.remove_prefix(lineFeed + 1);
+  }
+  return encoded;
 }
 
 std::string WithoutLineBreaks(std::string_view text) {

@@ -23,6 +23,10 @@ struct PropertyLine {
   }
 };
 
+// Quoted-printable for a value that must stay on one line: each line break
+// ("\n" or "\r\n") becomes "=0D=0A", the rest is encoded as usual.
+std::string QuotedPrintableOnOneLine(std::string_view value);
+
 // Removes every "\r" and "\n".
 std::string WithoutLineBreaks(std::string_view text);
 

@@ -50,8 +50,11 @@ bool IsTextProperty(std::string_view line) {
 
 std::string ConvertLine(std::string_view line) {
   PropertyLine parsed = PropertyLine::Parse(line);
-  if (parsed.RemoveFromProperty(";ENCODING=QUOTED-PRINTABLE"))
+  bool multiline = false;
+  if (parsed.RemoveFromProperty(";ENCODING=QUOTED-PRINTABLE")) {
     parsed.value = QuotedPrintableDecode(parsed.value);
+    multiline = parsed.value.find_first_of("\r\n") != std::string::npos;
+  }
 
   const size_t latin1 = parsed.property.find(";CHARSET=ISO-8859-1");
   if (latin1 != std::string::npos) {
@@ -62,6 +65,12 @@ std::string ConvertLine(std::string_view line) {
   if (IsTextProperty(parsed.property)) return ApplyTextRule(std::move(parsed));
   if (StartsWithIgnoringCase(parsed.property, "BODY") && !parsed.PropertyContains("ENCODING="))
     return EncodeBody(std::move(parsed));
+  if (multiline) {
+    // Written raw, the line breaks would split the property (an address
+    // label) over several lines and the handset would drop all but the first.
+    parsed.property += ";ENCODING=QUOTED-PRINTABLE";
+    parsed.value = QuotedPrintableOnOneLine(parsed.value);
+  }
   return parsed.Join();
 }
 

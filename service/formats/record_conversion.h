@@ -3,7 +3,9 @@
 // text properties (N*, FN, SUMMARY, DESCRIPTION) in UTF-8 and
 // quoted-printable, BODY in Base64, ISO-8859-1 values in UTF-8. Values
 // without CHARSET that already are UTF-8 are marked ";CHARSET=UTF-8" and not
-// converted again. For kind To Do, events are sent as to-dos with a DUE line.
+// converted again. Other quoted-printable values are sent decoded, except
+// those holding line breaks, which stay one quoted-printable line. For kind
+// To Do, events are sent as to-dos with a DUE line.
 #pragma once
 
 #include <string>

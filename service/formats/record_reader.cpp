@@ -24,10 +24,14 @@ bool FitsOnTextLine(std::string_view bytes) {
   return true;
 }
 
+bool HasLineBreak(std::string_view value) { return value.find_first_of("\r\n") != std::string_view::npos; }
+
 std::string CleanLine(std::string_view line) {
   PropertyLine parsed = PropertyLine::Parse(line);
+  bool multiline = false;
   if (parsed.RemoveFromProperty(";ENCODING=QUOTED-PRINTABLE")) {
     parsed.value = QuotedPrintableDecode(parsed.value);
+    multiline = HasLineBreak(parsed.value);
   } else if (parsed.PropertyContains(";ENCODING=BASE64")) {
     std::string decoded = Base64Decode(parsed.value);
     if (!FitsOnTextLine(decoded)) return parsed.Join();
@@ -38,6 +42,12 @@ std::string CleanLine(std::string_view line) {
   if (charset != std::string::npos) {
     parsed.property.replace(charset, 14, ";CHARSET=ISO-8859-1");
     parsed.value = Utf8ToWindows1252(parsed.value);
+  }
+  if (multiline) {
+    // A value with line breaks (an address label, a note) written raw would
+    // split the property over several lines; it stays quoted-printable.
+    parsed.property += ";ENCODING=QUOTED-PRINTABLE";
+    parsed.value = QuotedPrintableOnOneLine(parsed.value);
   }
   return parsed.Join();
 }

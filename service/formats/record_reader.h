@@ -3,9 +3,10 @@
 //  - lines before "BEGIN:<type>" are skipped; the record ends with
 //    "END:<type>"; both compared whole and without case, both part of the text;
 //  - a ";ENCODING=QUOTED-PRINTABLE" value is joined, the parameter removed
-//    and the value decoded; a ";ENCODING=BASE64" value likewise, unless its
-//    bytes are binary (a photo): those stay encoded, as text lines cannot
-//    carry them;
+//    and the value decoded, unless it holds line breaks (an address label):
+//    then it is written back as one quoted-printable line ("=0D=0A"), so that
+//    the property stays on one line; a ";ENCODING=BASE64" value is decoded
+//    likewise unless its bytes are binary (a photo), which stay encoded;
 //  - ";CHARSET=UTF-8" becomes ";CHARSET=ISO-8859-1" and the value is
 //    converted from UTF-8 to Windows-1252;
 //  - every line of the text ends with "\n".
