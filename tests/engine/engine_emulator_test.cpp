@@ -281,6 +281,24 @@ TEST_F(EmulatorEngineTest, Mode4SplitsCalendarAndContactsIntoRecords) {
   EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATATOTAL).back(), 100);
 }
 
+TEST_F(EmulatorEngineTest, Mode4ContactsStoreFullEndsTheFileNotTheRestore) {
+  const fs::path backup = Local() / "backup";
+  WriteFile(backup / "pb.vcf", Cards(4));
+  WriteFile(backup / "pn_vid.vnt", "BEGIN:VNOTE\r\nEND:VNOTE\r\n");
+  // The first card stays behind, the second is stored, the third finds the store full.
+  config_.faults.push_back({emu::RequestKind::PutObject, 2, emu::FaultKind::Refuse, 0xE0, 0});
+  StartEmulator();
+  Job job;
+  job.Add((backup / "pb.vcf").string(), "pb.vcf", "", "END:VCARD", 1);
+  job.Add((backup / "pn_vid.vnt").string(), "pn_vid.vnt", "", "END:VNOTE", 4);
+  Engine engine(Hooks());
+  ASSERT_EQ(Put(engine, 4, "5863 5863", job), RS_NORMAL);
+  const auto stored = emulator_.StoredObjects();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].name, "pb.vcf");
+  EXPECT_EQ(stored[1].name, "pn_vid.vnt");
+}
+
 TEST_F(EmulatorEngineTest, Mode4FailureKeepsSourcesAndNeedsTheWorkFolder) {
   const fs::path backup = Local() / "backup";
   WriteFile(backup / "cal.vcs", kCalendarHeader + Event(1) + kCalendarTrailer);

@@ -217,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Deliveries, DeliveryTest,
                                          DeliveryCase{"Response40000Whole", {}, 40'000}),
                          test::ByLabel());
 
-// Connect-and-disconnect calls (GetObjectData in mode 1) against malformed or
-// refusing answers.
+// Connect-and-disconnect calls (GetObjectData in mode 1) against malformed,
+// refusing or unusual answers.
 struct AnswerCase {
   const char* label;
   Bytes connectReply;
@@ -228,7 +228,7 @@ struct AnswerCase {
 
 class MalformedAnswerTest : public ScriptedEngineTest, public testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(MalformedAnswerTest, IsAProtocolErrorNotAnOverread) {
+TEST_P(MalformedAnswerTest, EndsAsExpected) {
   std::vector<Step> steps = {{kPlainConnect, GetParam().connectReply}};
   if (!GetParam().disconnectReply.empty()) steps.push_back({kDisconnect, GetParam().disconnectReply});
   test::ScriptedPeer peer(steps);
@@ -252,7 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
                                RS_ERR_COM},
                     AnswerCase{"DisconnectSuccessWithHeaders", Accept(1024),
                                Packet(0xA0, {test::U32Header(0xCB, 1)}), RS_ERR_COM},
-                    AnswerCase{"DisconnectRefused", Accept(1024), Packet(0xE1, {}), RS_ERR_DBLOCK}),
+                    AnswerCase{"DisconnectRefused", Accept(1024), Packet(0xE1, {}), RS_ERR_DBLOCK},
+                    // A peer that names the connection although none was asked for.
+                    AnswerCase{"ConnectSuccessWithConnectionId", ConnectPacket(0xA0, 1024, {test::U32Header(0xCB, 7)}),
+                               kOk, RS_NORMAL}),
     test::ByLabel());
 
 TEST_F(ScriptedEngineTest, LeftoverBytesStartTheNextResponse) {
