@@ -84,7 +84,7 @@ class HandsetEmulator::Impl {
   bool Pause(milliseconds duration);
   void HangUp();
   void Fail(const std::string& why);
-  void TrackClients(const std::vector<bool>& events);
+  bool TrackClients(const std::vector<bool>& events);
 
   long long sessionBytes_ = 0;
   bool orphaned_ = false;
@@ -247,7 +247,7 @@ void HandsetEmulator::Impl::Serve() {
     // Opens and closes happen before the bytes a client writes after them,
     // so taking them between reading and answering means no answer to a
     // newer client can be flushed with the ones an older client left unread.
-    TrackClients(pty.TakeClientEvents());
+    if (TrackClients(pty.TakeClientEvents())) session.ClientLeft();
     while (inbox.size() >= 3 && !stopping) {
       const uint16_t length = ReadU16(&inbox[1]);
       if (length < 3) {
@@ -265,7 +265,8 @@ void HandsetEmulator::Impl::Serve() {
   }
 }
 
-void HandsetEmulator::Impl::TrackClients(const std::vector<bool>& events) {
+// True when the last client holding the port has closed it.
+bool HandsetEmulator::Impl::TrackClients(const std::vector<bool>& events) {
   bool lastOneLeft = false;
   int count = 0;
   {
@@ -292,6 +293,7 @@ void HandsetEmulator::Impl::TrackClients(const std::vector<bool>& events) {
     portClosed = count == 0;
     changed.notify_all();
   }
+  return lastOneLeft;
 }
 
 HandsetEmulator::HandsetEmulator() : impl_(std::make_unique<Impl>()) {}

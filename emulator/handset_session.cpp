@@ -115,6 +115,11 @@ void HandsetSession::StartSession() {
   EndTransfers();
 }
 
+void HandsetSession::ClientLeft() {
+  state_ = State::Idle;
+  EndTransfers();
+}
+
 void HandsetSession::EndTransfers() {
   putActive_ = false;
   putName_.clear();

@@ -37,6 +37,10 @@ class HandsetSession {
 
   Reply Handle(std::span<const uint8_t> packet, RecordedRequest& record);
 
+  // The client holding the port closed it: a half-done dialogue or transfer
+  // must not carry over to the next client.
+  void ClientLeft();
+
   int SessionNumber() const { return session_; }
   // The configuration of the running session (the transport reads it).
   const EmulatorConfig& Config() const { return config_; }

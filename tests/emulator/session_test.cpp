@@ -31,6 +31,23 @@ TEST_F(SessionTest, ClientsComeAndGo_EachCloseDiscardsUnreadAnswers) {
   EXPECT_EQ(emulator_.SessionCount(), 2);
 }
 
+TEST_F(SessionTest, AChallengeLeftOpenByAClientThatLeft_DoesNotAdmitTheNext) {
+  config_.acceptWithoutChallenge = false;
+  Start();
+  auto challenged = client_->Exchange(Request::Connect().Finish(), true);
+  ASSERT_TRUE(challenged);
+  ASSERT_EQ(challenged->code, 0xC1);
+  client_->Close();
+  ASSERT_TRUE(emulator_.WaitForPortClosed(kAnswerTimeout));
+
+  Client next(emulator_.PortPath());
+  ASSERT_TRUE(next.IsOpen());
+  auto answer = next.Exchange(Request::Connect().Response(Md5Digest(kFixedNonce, "5863")).Finish(), true);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->code, 0xC1) << "a new client is challenged afresh";
+  EXPECT_EQ(emulator_.SessionCount(), 2);
+}
+
 TEST_F(SessionTest, NewConfiguration_AppliesFromTheNextConnect) {
   Start();
   ConnectBare();
