@@ -16,9 +16,11 @@ using namespace tidewell::service::testing;
 
 const std::string kOwnerCard = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Owner\r\nEND:VCARD\r\n";
 
+// The test list is made when the tests are discovered, before CTest sets
+// TIDEWELL_SOURCE_DIR, so the source folder of the build is the fallback.
 fs::path FixtureFolder() {
   const char* source = std::getenv("TIDEWELL_SOURCE_DIR");
-  return fs::path(source != nullptr ? source : ".") / "tests" / "formats" / "data" / "vcard";
+  return fs::path(source != nullptr ? source : TIDEWELL_SOURCE_ROOT) / "tests" / "formats" / "data" / "vcard";
 }
 
 std::vector<std::string> FixtureNames() {
