@@ -84,7 +84,8 @@ TEST_F(ReceiveFlows, PhonebookWithOnlyTheOwnersCardWritesNothing) {
 TEST_F(ReceiveFlows, OutlookContactsGetCleanNamesAndRetypedNumbers) {
   const std::string card =
       "BEGIN:VCARD\nVERSION:2.1\nN:Smith\\;Jr\\<x\\>;Ann\nFN:Ann\nTEL;CELL:1\nTEL;CELL:2\nEND:VCARD\n";
-  EXPECT_EQ(Receive(1, Crlf(Card("Owner") + card), 1), RS_NORMAL);
+  // Only the low byte of the flag counts.
+  EXPECT_EQ(Receive(1, Crlf(Card("Owner") + card), 0x101), RS_NORMAL);
   const std::string saved = ReadBytes(folder_ / "Ann.vcf");
   EXPECT_NE(saved.find("N:SmithJr<x>;Ann\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("TEL;CELL:1\r\nTEL;VOICE:2\r\n"), std::string::npos) << saved;
