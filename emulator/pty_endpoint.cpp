@@ -32,6 +32,20 @@ bool PtyEndpoint::Open(std::string& error) {
     error = Failure("posix_openpt");
     return false;
   }
+  // Terminal settings made through the master apply to the slave; making
+  // them before unlockpt means no client can ever see a cooked line.
+  termios settings{};
+  if (::tcgetattr(master_, &settings) != 0) {
+    error = Failure("pty settings");
+    Close();
+    return false;
+  }
+  ::cfmakeraw(&settings);
+  if (::tcsetattr(master_, TCSANOW, &settings) != 0) {
+    error = Failure("raw mode");
+    Close();
+    return false;
+  }
   std::array<char, 128> name{};
   if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::ptsname_r(master_, name.data(), name.size()) != 0) {
     error = Failure("pty setup");
@@ -40,15 +54,13 @@ bool PtyEndpoint::Open(std::string& error) {
   }
   slavePath_ = name.data();
   slave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  termios settings{};
   if (slave_ < 0 || ::tcgetattr(slave_, &settings) != 0) {
     error = Failure("open pty slave");
     Close();
     return false;
   }
-  ::cfmakeraw(&settings);
-  if (::tcsetattr(slave_, TCSANOW, &settings) != 0) {
-    error = Failure("raw mode");
+  if ((settings.c_lflag & (ICANON | ECHO)) != 0 || (settings.c_oflag & OPOST) != 0) {
+    error = "pty slave is not in raw mode";
     Close();
     return false;
   }

@@ -116,6 +116,24 @@ TEST_F(ObjectTest, PutOverThreePackets_IsAppendedToTheContacts) {
   EXPECT_EQ(requests[3].packetLength, 3 + 3 + parts[2].size());
 }
 
+// The line discipline must not touch a byte: CR, LF, ^C, XON/XOFF, DEL ...
+TEST_F(ObjectTest, EveryByteValue_CrossesThePtyUnchangedBothWays) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  WriteStoreFile("telecom/pn_mi.vnt", all);
+  Start();
+  ConnectBare();
+  std::string body;
+  client_->GetAll("telecom/pn_mi.vnt", body);
+  EXPECT_EQ(body, all);
+
+  Bytes value(all.begin(), all.end());
+  auto answer = client_->Exchange(Request(0x82).Name("telecom/raw.bin").Raw(0x49, value).Finish());
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->code, 0xA0);
+  EXPECT_EQ(ReadStoreFile("telecom/raw.bin"), all);
+}
+
 TEST_F(ObjectTest, PutPacketLongerThanTheAnnouncedMaximum_IsRefused) {
   config_.maxPacket = 100;
   Start();
