@@ -1,9 +1,13 @@
-// Receives the handset's contacts with the engine library into a folder and
-// prints every notice the engine posts, then the result.
+// Receives the handset's contacts through the transfer service into a folder
+// (one ".vcf" file per contact) and prints every notice, then the result.
 //
-//   tidewell-receive PORT FOLDER [PASSWORD]
+//   tidewell-receive [--port PORT] FOLDER [PASSWORD]
+//
+// Without --port the service looks for the handset itself (USB devices and
+// registered virtual handsets).
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -12,11 +16,10 @@
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
 #include "platform/system_error.h"
-#include "platform/transfer_item.h"
 
 namespace {
 
-using TransferFunction = int (*)(NoticeWindow*, const char*, int, const char*, TransferItem*, int, int*);
+using GetObjectFunction = int (*)(NoticeWindow*, const char*, int, const char*, int, const char*, int*, int);
 
 constexpr int kModeReceiveAll = 2;
 constexpr int kKindContacts = 1;
@@ -33,16 +36,23 @@ intptr_t SendNotice(NoticeWindow* self, unsigned int message, uintptr_t wParam, 
   return 0;
 }
 
+int Usage(const char* program) {
+  std::fprintf(stderr, "usage: %s [--port PORT] FOLDER [PASSWORD]\n", program);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: %s PORT FOLDER [PASSWORD]\n", argv[0]);
-    return 2;
+  int next = 1;
+  const char* port = nullptr;
+  if (next + 1 < argc && std::strcmp(argv[next], "--port") == 0) {
+    port = argv[next + 1];
+    next += 2;
   }
-  const std::string port = argv[1];
-  const std::filesystem::path folder = argv[2];
-  const std::string password = argc == 4 ? argv[3] : "5863";
+  if (argc - next < 1 || argc - next > 2) return Usage(argv[0]);
+  const std::filesystem::path folder = argv[next];
+  const std::string password = argc - next == 2 ? argv[next + 1] : "5863";
 
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -50,33 +60,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
     return 1;
   }
-  const std::string target = (folder / "pb.vcf").string();
-  if (std::filesystem::exists(target)) {
-    std::fprintf(stderr, "%s exists already; it is not overwritten\n", target.c_str());
-    return 1;
-  }
 
-  tidewell::DynamicLibrary engine;
-  if (!engine.Load("libWirelet.so")) {
-    std::fprintf(stderr, "cannot load libWirelet.so: %s\n", engine.ErrorText().c_str());
+  tidewell::DynamicLibrary service;
+  if (!service.Load("libFerrant.so")) {
+    std::fprintf(stderr, "cannot load libFerrant.so: %s\n", service.ErrorText().c_str());
     return 1;
   }
-  auto receive = engine.FunctionNamed<TransferFunction>("GetObjectDataIF");
+  auto receive = service.FunctionNamed<GetObjectFunction>("GetObjectIF");
   if (receive == nullptr) {
-    std::fprintf(stderr, "libWirelet.so has no GetObjectDataIF\n");
+    std::fprintf(stderr, "libFerrant.so has no GetObjectIF\n");
     return 1;
   }
 
   NoticeWindow window{&PrintNotice, &SendNotice};
-  TransferItem item{target.c_str(), 1, "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", kKindContacts, 0, 0};
-  int detail = 0;
-  std::printf("Receiving contacts from %s into %s\n", port.c_str(), target.c_str());
-  const int result = receive(&window, port.c_str(), kModeReceiveAll, password.c_str(), &item, 1, &detail);
+  int lastError = 0;
+  std::printf("Receiving contacts from %s into %s\n", port != nullptr ? port : "the handset found", folder.c_str());
+  const int result = receive(&window, port, kModeReceiveAll, password.c_str(), kKindContacts, folder.c_str(),
+                             &lastError, 0);
   std::printf("Result: %s (%d)", tidewell::ResultCodeName(result), result);
-  if (detail != 0) std::printf(", system error %d: %s", detail, tidewell::SystemErrorText(detail).c_str());
+  if (lastError != 0) std::printf(", system error %d: %s", lastError, tidewell::SystemErrorText(lastError).c_str());
   std::printf("\n");
-  if (result == tidewell::RS_NORMAL) {
-    std::printf("Wrote %s (%ju bytes)\n", target.c_str(), static_cast<uintmax_t>(std::filesystem::file_size(target, error)));
-  }
   return result == tidewell::RS_NORMAL ? 0 : 1;
 }
