@@ -134,6 +134,29 @@ TEST_F(ObjectTest, EveryByteValue_CrossesThePtyUnchangedBothWays) {
   EXPECT_EQ(ReadStoreFile("telecom/raw.bin"), all);
 }
 
+TEST_F(ObjectTest, Abort_EndsTheGetAndDropsThePut) {
+  WriteStoreFile("telecom/pb.vcf", std::string(5000, 'v'));
+  config_.maxPacket = 1000;
+  Start();
+  ConnectBare();
+  auto first = client_->Exchange(Request(0x83).Name("telecom/pb.vcf").Finish());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->code, 0x90);
+  auto abort = client_->Exchange(Request(0xFF).Finish());
+  ASSERT_TRUE(abort);
+  EXPECT_EQ(Hex(abort->raw), "A0 00 03");
+  auto after = client_->Exchange(Request(0x83).Finish());
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->code, 0xC0) << "no GET is left to continue";
+
+  auto put = client_->Exchange(Request(0x02).Name("cal.vcs").Body("BEGIN:VCALENDAR\r\n", false).Finish());
+  ASSERT_TRUE(put);
+  EXPECT_EQ(put->code, 0x90);
+  ASSERT_TRUE(client_->Exchange(Request(0xFF).Finish()));
+  EXPECT_TRUE(emulator_.StoredObjects().empty());
+  EXPECT_FALSE(fs::exists(store_ / "telecom/cal.vcs"));
+}
+
 TEST_F(ObjectTest, PutPacketLongerThanTheAnnouncedMaximum_IsRefused) {
   config_.maxPacket = 100;
   Start();
