@@ -247,7 +247,12 @@ void HandsetEmulator::Impl::Serve() {
     // Opens and closes happen before the bytes a client writes after them,
     // so taking them between reading and answering means no answer to a
     // newer client can be flushed with the ones an older client left unread.
-    if (TrackClients(pty.TakeClientEvents())) session.ClientLeft();
+    bool nobodyThere = false;
+    if (TrackClients(pty.TakeClientEvents())) {
+      session.ClientLeft();
+      std::lock_guard lock(mutex);
+      nobodyThere = clients == 0;
+    }
     while (inbox.size() >= 3 && !stopping) {
       const uint16_t length = ReadU16(&inbox[1]);
       if (length < 3) {
@@ -261,7 +266,8 @@ void HandsetEmulator::Impl::Serve() {
       std::lock_guard lock(mutex);
       if (hungUp) return;
     }
-    if (!inbox.empty() && Clock::now() - lastByte > kStalePartialPacket) inbox.clear();
+    // With nobody on the line, a half packet can only be a departed client's.
+    if (!inbox.empty() && (nobodyThere || Clock::now() - lastByte > kStalePartialPacket)) inbox.clear();
   }
 }
 
