@@ -149,7 +149,7 @@ void HandsetSession::CountRequest(const ParsedRequest& request) {
 
 std::vector<const FaultRule*> HandsetSession::MatchingRules(const ParsedRequest& request) const {
   const uint8_t op = request.opcode;
-  const bool isPut = (op & 0x7F) == obex::kOpPut && op != obex::kOpAbort;
+  const bool isPut = (op & 0x7F) == obex::kOpPut;
   const bool isGet = (op & 0x7F) == obex::kOpGet;
   std::vector<const FaultRule*> matches;
   for (const auto& rule : config_.faults) {
