@@ -167,6 +167,24 @@ TEST_F(FaultTest, HangUpAfterTenBytes_CutsTheAnswerAndDropsTheLine) {
   EXPECT_FALSE(emulator_.Running());
 }
 
+TEST_F(FaultTest, HangUpInsteadOfAnAnswer_ThenARestartServesAgain) {
+  config_.faults = {FaultRule{RequestKind::GetObject, 1, FaultKind::HangUp, 0, 0}};
+  Start();
+  ConnectBare();
+  ASSERT_TRUE(client_->Send(Request(0x83).Name("telecom/pb.vcf").Finish()));
+  EXPECT_TRUE(emulator_.WaitForHangUp(kAnswerTimeout));
+  EXPECT_TRUE(client_->ReadBytes(1, std::chrono::milliseconds(100)).empty());
+
+  emulator_.Stop();
+  config_.faults.clear();
+  Start();
+  ConnectBare();
+  auto answer = client_->Exchange(Request(0x83).Name("telecom/pb.vcf").Finish());
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->code, 0xA0);
+  EXPECT_EQ(emulator_.Requests().size(), 2u) << "records start afresh";
+}
+
 TEST_F(FaultTest, NoiseBetweenPackets_FollowsEveryAnswer) {
   config_.transport.garbageBetweenPackets = 4;
   Start();
