@@ -72,6 +72,11 @@ void Engine::Abort() {
 
 int Engine::Run(Direction direction, NoticeWindow* window, const char* port, int mode, const char* password,
                 const TransferItem* items, int count, int* detail) {
+  if (busy_.exchange(true)) return tidewell::RS_ERR_COM;
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = false; }
+  } release{busy_};
   try {
     return RunCall(direction, window, port, mode, password, items, count, detail);
   } catch (...) {

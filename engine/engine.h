@@ -3,6 +3,8 @@
 // one Engine for as long as it is loaded; tests build their own, with hooks.
 #pragma once
 
+#include <atomic>
+
 #include "engine/engine_state.h"
 #include "engine/serial_link.h"
 #include "platform/notice_window.h"
@@ -20,6 +22,8 @@ class Engine {
   // RS_ERR_* code; `detail` receives the system error of the last failed file
   // operation. Missing arguments give RS_ERR_MODE with `detail` untouched.
   // After a failure the local files of the objects tried are removed.
+  // A second call while one runs (from another thread, or from inside a
+  // notice handler) is refused with RS_ERR_COM and touches nothing.
   int GetObjectData(NoticeWindow* window, const char* port, int mode, const char* password, const TransferItem* items,
                     int count, int* detail);
   // Sends local files (mode 1) or the records of store files (mode 4, whose
@@ -40,6 +44,8 @@ class Engine {
   int CleanUpAfterPut(int result, int mode, std::span<const TransferItem> items);
 
   EngineHooks hooks_;
+  // One call at a time: the state and the link are single instances.
+  std::atomic<bool> busy_{false};
   EngineState state_;
   SerialLink link_;
 };

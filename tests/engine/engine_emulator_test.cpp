@@ -190,6 +190,25 @@ TEST_F(EmulatorEngineTest, Mode3FetchesOnlyTheFilesLeftInTheList) {
   EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_MAKEFILELIST).back(), 100);
 }
 
+TEST_F(EmulatorEngineTest, SecondCallWhileOneRunsIsRefused) {
+  WriteFile(Store() / "telecom/pn_au/a.mp3", "x");
+  StartEmulator();
+  const fs::path listPath = Local() / "list.txt";
+  Job job;
+  job.Add(listPath.string() + "\n" + (Local() / "temp/pn_au.vnt").string(), "telecom/pn_au/", "telecom/pn_au_p.vnt",
+          "END:VNOTE", 5);
+  Engine engine(Hooks());
+  int nested = 0;
+  int nestedDetail = -5;
+  notices_.onSend = [&](const test::Notice&) {
+    nested = engine.GetObjectData(notices_.Window(), emulator_.PortPath().c_str(), 3, "5863", job.items.data(), 1,
+                                  &nestedDetail);
+  };
+  EXPECT_EQ(Get(engine, 3, "5863", job), RS_NORMAL);
+  EXPECT_EQ(nested, RS_ERR_COM);
+  EXPECT_EQ(nestedDetail, -5);
+}
+
 TEST_F(EmulatorEngineTest, Mode3WithEveryTitleRemovedIsAnAbortAndLeavesNoDataFile) {
   WriteFile(Store() / "telecom/pn_au/a.mp3", "x");
   StartEmulator();

@@ -17,6 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The library beside the test program. (By bare name the program's RUNPATH
+// would find it too, except under AddressSanitizer, whose dlopen interceptor
+// makes the runtime, not the program, the caller.)
+std::string LibraryPath() { return (fs::read_symlink("/proc/self/exe").parent_path() / "libWirelet.so").string(); }
+
 class LibraryLoadTest : public testing::Test {
  protected:
   LibraryLoadTest() {
@@ -41,7 +46,7 @@ class LibraryLoadTest : public testing::Test {
 
 TEST_F(LibraryLoadTest, ExportsOnlyTheThreeEntryPoints) {
   tidewell::DynamicLibrary library;
-  ASSERT_TRUE(library.Load("libWirelet.so")) << library.ErrorText();
+  ASSERT_TRUE(library.Load(LibraryPath())) << library.ErrorText();
   EXPECT_NE(library.Symbol("GetObjectDataIF"), nullptr);
   EXPECT_NE(library.Symbol("PutObjectDataIF"), nullptr);
   EXPECT_NE(library.Symbol("AbortIF"), nullptr);
@@ -55,14 +60,14 @@ TEST_F(LibraryLoadTest, AbortLastsForOneLoadOnly) {
   ASSERT_TRUE(emulator.Start()) << emulator.LastError();
 
   tidewell::DynamicLibrary library;
-  ASSERT_TRUE(library.Load("libWirelet.so")) << library.ErrorText();
+  ASSERT_TRUE(library.Load(LibraryPath())) << library.ErrorText();
   const auto abort = library.FunctionNamed<AbortFunction>("AbortIF");
   ASSERT_NE(abort, nullptr);
   abort();
   EXPECT_EQ(Receive(library, emulator.PortPath()), tidewell::RS_ERR_ABORT);
   library.Unload();
 
-  ASSERT_TRUE(library.Load("libWirelet.so")) << library.ErrorText();
+  ASSERT_TRUE(library.Load(LibraryPath())) << library.ErrorText();
   EXPECT_EQ(Receive(library, emulator.PortPath()), tidewell::RS_NORMAL);
 }
 
