@@ -43,6 +43,9 @@ bool SerialPort::Open(const std::string& portName) {
     ::close(fd);
     return false;
   }
+  // Bytes left in the driver by an earlier user of the port would be taken as
+  // the start of the first answer.
+  ::tcflush(fd, TCIOFLUSH);
   fd_ = fd;
   wakeFd_ = wakeFd;
   error_ = 0;
