@@ -27,6 +27,32 @@ std::string PlainName(std::string_view win1252) {
 
 bool IsPlain(const std::string& name) { return !name.empty() && name != "." && name != ".."; }
 
+// File systems take names of at most 255 bytes; the free-name rule may add
+// "(n)" and the flows an extension, so names are cut before that, never in
+// the middle of a UTF-8 character.
+constexpr size_t kNameMaxBytes = 255;
+constexpr size_t kSuffixRoom = 9;  // "(999999)" plus slack
+constexpr size_t kExtensionRoom = 4;
+
+void CutAtCharacter(std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return;
+  size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+}
+
+// Keeps the extension of a media name and shortens the part before it.
+void FitMediaName(std::string& name) {
+  const size_t limit = kNameMaxBytes - kSuffixRoom;
+  if (name.size() <= limit) return;
+  const size_t dot = name.rfind('.');
+  const bool keepExtension = dot != std::string::npos && dot > 0 && name.size() - dot <= 16;
+  const std::string extension = keepExtension ? name.substr(dot) : std::string();
+  std::string stem = keepExtension ? name.substr(0, dot) : name;
+  CutAtCharacter(stem, limit - extension.size());
+  name = stem + extension;
+}
+
 }  // namespace
 
 std::string RecordFileBaseName(std::string_view win1252Name) {
@@ -36,6 +62,7 @@ std::string RecordFileBaseName(std::string_view win1252Name) {
     if (!RefusedInRecordNames(static_cast<unsigned char>(c))) kept.push_back(c);
   }
   std::string name = PlainName(kept);
+  CutAtCharacter(name, kNameMaxBytes - kSuffixRoom - kExtensionRoom);
   return name.empty() ? kNoName : name;
 }
 
@@ -45,10 +72,12 @@ MediaFileName SplitMediaFileName(std::string_view win1252Name) {
   const size_t backslash = win1252Name.find('\\');
   if (backslash != std::string_view::npos) {
     std::string folder = PlainName(win1252Name.substr(0, backslash));
+    CutAtCharacter(folder, kNameMaxBytes);
     if (IsPlain(folder)) result.folder = std::move(folder);
     namePart = win1252Name.substr(backslash + 1);
   }
   result.name = PlainName(namePart);
+  FitMediaName(result.name);
   if (!IsPlain(result.name)) result.name = kNoName;
   return result;
 }

@@ -1,7 +1,8 @@
 // File names made from what the handset sends (FN, SUMMARY, X-PN-FILENAME).
 // Whatever the handset says, the result is a plain name inside the target
 // folder: never empty, never "." or "..", without "/" or control characters.
-// Input is Windows-1252 record text; results are UTF-8 file names.
+// Input is Windows-1252 record text; results are UTF-8 file names, short
+// enough that a "(n)" suffix and an extension still fit the file system.
 #pragma once
 
 #include <string>

@@ -7,6 +7,12 @@
 namespace tidewell::service {
 namespace {
 
+std::string Euros(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "\xE2\x82\xAC";
+  return text;
+}
+
 struct RecordNameCase {
   const char* label;
   std::string received;  // Windows-1252, as the record reader hands it over
@@ -30,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         RecordNameCase{"TraversalLosesItsSlashes", "../../etc/passwd", "....etcpasswd"},
         RecordNameCase{"ControlCharactersDropOrBecomeUnderscore", "a\tb\x7F" "c", "ab_c"},
         RecordNameCase{"Windows1252BecomesUtf8", "M\xFCller", "M\xC3\xBCller"},
-        RecordNameCase{"KeepsParentheses", "Ann (work)", "Ann (work)"}),
+        RecordNameCase{"KeepsParentheses", "Ann (work)", "Ann (work)"},
+        // 90 euro signs are 270 bytes of UTF-8: cut to whole characters.
+        RecordNameCase{"LongNameCutAtACharacter", std::string(90, '\x80'), Euros(80)}),
     [](const auto& row) { return std::string(row.param.label); });
 
 struct MediaNameCase {
@@ -63,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         MediaNameCase{"EmptyNameIsNoName", "", "", "NoName"},
         MediaNameCase{"EmptyNameInFolder", "Photos\\", "Photos", "NoName"},
         MediaNameCase{"ControlCharactersReplaced", "a\r\nb", "", "a__b"},
-        MediaNameCase{"Windows1252BecomesUtf8", "caf\xE9.mp3", "", "caf\xC3\xA9.mp3"}),
+        MediaNameCase{"Windows1252BecomesUtf8", "caf\xE9.mp3", "", "caf\xC3\xA9.mp3"},
+        MediaNameCase{"LongNameKeepsItsExtension", std::string(300, 'a') + ".jpg", "", std::string(242, 'a') + ".jpg"},
+        MediaNameCase{"LongFolderCut", std::string(300, 'f') + "\\a", std::string(255, 'f'), "a"}),
     [](const auto& row) { return std::string(row.param.label); });
 
 }  // namespace
