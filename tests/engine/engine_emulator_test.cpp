@@ -133,6 +133,32 @@ TEST_F(EmulatorEngineTest, Mode2ReceivesContactsAcrossManyPackets) {
   EXPECT_EQ(notices_.Only(WM_STATUSNOTICE_DATAEND).size(), 1u);
 }
 
+TEST_F(EmulatorEngineTest, Mode2ProgressCountsRecordsAgainstTotalRecords) {
+  WriteFile(Store() / "telecom/pb.vcf", Cards(6));
+  WriteFile(Store() / "telecom/pb/info.log", "Total-Records:12\r\n");
+  StartEmulator();
+  Job job;
+  job.Add((Local() / "pb.vcf").string(), "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1);
+  Engine engine(Hooks());
+  ASSERT_EQ(Get(engine, 2, "5863", job), RS_NORMAL);
+  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT).back(), 50);
+}
+
+TEST_F(EmulatorEngineTest, Mode5ProgressAboveTheEstimateIsPostedAsItIs) {
+  std::string notes;
+  for (int i = 0; i < 68; ++i) notes += "BEGIN:VNOTE\r\nBODY:" + std::to_string(i) + "\r\nEND:VNOTE\r\n";
+  WriteFile(Store() / "telecom/pn_mld.vnt", notes);
+  config_.maxPacket = 65535;
+  StartEmulator();
+  Job job;
+  job.Add((Local() / "pn_mld.vnt").string(), "telecom/pn_mld.vnt", "", "END:VNOTE", 3);
+  Engine engine(Hooks());
+  ASSERT_EQ(Get(engine, 5, "5863 5863", job), RS_NORMAL);
+  // 68 notes against the estimate of 34, then the closing 100.
+  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT), (std::vector<intptr_t>{200, 100}));
+  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATATOTAL), (std::vector<intptr_t>{200, 100}));
+}
+
 TEST_F(EmulatorEngineTest, Mode1SendsEveryFileOfAnItemAndReportsTheCount) {
   StartEmulator();
   std::string paths;
