@@ -188,6 +188,19 @@ TEST_F(ReceiveFlows, AbortDuringConversionStopsAfterTheCurrentFile) {
   EXPECT_FALSE(fs::exists(env_.WorkFolder()));
 }
 
+TEST_F(ReceiveFlows, AbortAfterTheEngineFinishedSkipsTheConversion) {
+  engine_.behaviour = [this](const RecordedCall& call, TransferItem*, int*) {
+    WriteBytes(call.items[0].paths, Phonebook({Card("Ann")}));
+    service_.Abort();  // too late for the engine to notice
+    return RS_NORMAL;
+  };
+  EXPECT_EQ(service_.GetObject(window_.Handle(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), &lastError_, 0),
+            RS_ERR_ABORT);
+  EXPECT_TRUE(ListNames(folder_).empty());
+  EXPECT_TRUE(window_.DataChanges().empty());
+  EXPECT_FALSE(fs::exists(env_.WorkFolder()));
+}
+
 TEST_F(ReceiveFlows, MissingWorkingFileIsAFileError) {
   engine_.behaviour = [](const RecordedCall&, TransferItem*, int*) { return RS_NORMAL; };
   EXPECT_EQ(service_.GetObject(window_.Handle(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), &lastError_, 0),
