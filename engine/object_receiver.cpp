@@ -353,7 +353,7 @@ int ReceiveBackup(Session& session, std::span<const TransferItem> items) {
     if (result != RS_NORMAL) return result;
     session.PostData(tidewell::WM_STATUSNOTICE_DATAEND, 100);
   }
-  if (state.noDataCount == static_cast<int32_t>(items.size())) return RS_ERR_NOSELECTDATA;
+  if (!items.empty() && state.noDataCount == static_cast<int32_t>(items.size())) return RS_ERR_NOSELECTDATA;
   session.PostData(tidewell::WM_STATUSNOTICE_DATATOTAL, 100);
   return RS_NORMAL;
 }

@@ -593,6 +593,17 @@ TEST_F(EmulatorEngineTest, FailedReceiveRemovesTheFilesOfTriedItemsOnly) {
   for (int i = 3; i < 5; ++i) EXPECT_EQ(ReadFile(Local() / ("obj" + std::to_string(i) + ".vnt")), "old") << i;
 }
 
+TEST_F(EmulatorEngineTest, NegativeCountConnectsAndProcessesNoItem) {
+  StartEmulator();
+  Job job;
+  job.Add((Local() / "x").string(), "telecom/pn_vid.vnt", "", "END:VNOTE", 4);
+  Engine engine(Hooks());
+  EXPECT_EQ(engine.GetObjectData(notices_.Window(), emulator_.PortPath().c_str(), 5, "5863 5863", job.items.data(), -1,
+                                 &detail_),
+            RS_NORMAL);
+  EXPECT_EQ(Opcodes(), (std::vector<uint8_t>{0x80, 0x80, 0x81}));
+}
+
 TEST_F(EmulatorEngineTest, ModeOutsideTheFunctionsSubsetOnlyConnectsAndDisconnects) {
   StartEmulator();
   Job job;
