@@ -1,6 +1,7 @@
 #include "service/formats/base64_codec.h"
 
 #include <array>
+#include <cstring>
 
 namespace tidewell::formats {
 namespace {
@@ -25,13 +26,22 @@ constexpr uint8_t kInvalid = 0xFF;
 
 struct DecodeTable {
   std::array<uint8_t, 256> value{};
+  // The value pre-shifted to its place in a group, so that a group is four
+  // lookups and three ORs; anything outside the alphabet sets kNotInGroup.
+  std::array<std::array<uint32_t, 256>, 4> shifted{};
   constexpr DecodeTable() {
     for (auto& v : value) v = kInvalid;
     for (int i = 0; i < 64; ++i) value[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
     value['='] = kPadding;
     value['\r'] = kLineBreak;
     value['\n'] = kLineBreak;
+    for (size_t place = 0; place < 4; ++place) {
+      for (size_t c = 0; c < 256; ++c) {
+        shifted[place][c] = value[c] < 64 ? uint32_t{value[c]} << (18 - 6 * place) : kNotInGroup;
+      }
+    }
   }
+  static constexpr uint32_t kNotInGroup = 0x01000000;
 };
 constexpr DecodeTable kDecode;
 
@@ -46,6 +56,24 @@ inline char* EncodeTriple(uint8_t a, uint8_t b, uint8_t c, char* out) {
   return out + 4;
 }
 
+// Six bytes to eight characters; reads eight bytes, so the caller keeps two
+// more readable.
+inline char* EncodeSix(const uint8_t* in, char* out) {
+  uint64_t v;
+  std::memcpy(&v, in, sizeof v);
+  v = __builtin_bswap64(v);
+  std::memcpy(out, &kPairs.chars[((v >> 52) & 0xFFF) * 2], 2);
+  std::memcpy(out + 2, &kPairs.chars[((v >> 40) & 0xFFF) * 2], 2);
+  std::memcpy(out + 4, &kPairs.chars[((v >> 28) & 0xFFF) * 2], 2);
+  std::memcpy(out + 6, &kPairs.chars[((v >> 16) & 0xFFF) * 2], 2);
+  return out + 8;
+}
+
+inline uint32_t GroupBits(const char* in) {
+  return kDecode.shifted[0][static_cast<uint8_t>(in[0])] | kDecode.shifted[1][static_cast<uint8_t>(in[1])] |
+         kDecode.shifted[2][static_cast<uint8_t>(in[2])] | kDecode.shifted[3][static_cast<uint8_t>(in[3])];
+}
+
 inline uint8_t DecodeValue(char c) { return kDecode.value[static_cast<uint8_t>(c)]; }
 
 }  // namespace
@@ -58,6 +86,10 @@ char* Base64Encoder::Encode(const uint8_t* in, const uint8_t* end, char* out, bo
     } else {
       pending_[pendingCount_++] = *in++;
     }
+  }
+  while (end - in >= 8) {
+    out = EncodeSix(in, out);
+    in += 6;
   }
   while (end - in >= 3) {
     out = EncodeTriple(in[0], in[1], in[2], out);
@@ -109,12 +141,8 @@ uint8_t* Base64Decoder::Decode(const char* in, const char* end, uint8_t* out, bo
   while (in < end) {
     if (groupCount_ == 0) {
       while (end - in >= 4) {
-        const uint32_t a = DecodeValue(in[0]);
-        const uint32_t b = DecodeValue(in[1]);
-        const uint32_t c = DecodeValue(in[2]);
-        const uint32_t d = DecodeValue(in[3]);
-        if ((a | b | c | d) & 0x80) break;
-        const uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
+        const uint32_t v = GroupBits(in);
+        if (v & DecodeTable::kNotInGroup) break;
         out[0] = static_cast<uint8_t>(v >> 16);
         out[1] = static_cast<uint8_t>(v >> 8);
         out[2] = static_cast<uint8_t>(v);

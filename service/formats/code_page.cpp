@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tidewell::formats {
 namespace {
@@ -57,14 +58,33 @@ constexpr ToUtf8Table kToUtf8;
 
 constexpr bool IsCopied(uint8_t b) { return b == '\n' || b == '\r' || (b >= 0x20 && b < 0x80); }
 
-// The UTF-8 sequences the handset may send that have a one-byte Windows-1252
-// (or a space) form. Returns the byte and sets `length`, or returns 0.
-uint8_t MatchSequence(const uint8_t* p, const uint8_t* end, size_t& length) {
-  const auto left = static_cast<size_t>(end - p);
-  if (left < 2) return 0;
-  const uint8_t lead = p[0];
-  const uint8_t second = p[1];
-  length = 2;
+// True when all eight bytes are 0x20..0x7F: no top bit is set, and none is
+// below 0x20 (subtracting 0x20 from such a byte borrows into its top bit).
+inline bool IsPrintableAscii(uint64_t word) {
+  return ((word | (word - 0x2020202020202020ULL)) & 0x8080808080808080ULL) == 0;
+}
+
+// Writing all three bytes and advancing by the length keeps the loop free of
+// branches on the length.
+inline char* AppendUtf8Form(char byte, char* o) {
+  const Utf8Form& form = kToUtf8.forms[static_cast<uint8_t>(byte)];
+  o[0] = form.bytes[0];
+  o[1] = form.bytes[1];
+  o[2] = form.bytes[2];
+  return o + form.length;
+}
+
+struct KeepTable {
+  std::array<uint8_t, 128> keep{};
+  constexpr KeepTable() {
+    for (uint8_t b = 0; b < 128; ++b) keep[b] = IsCopied(b) ? 1 : 0;
+  }
+};
+constexpr KeepTable kKeepAscii;
+
+// The two-byte UTF-8 sequences the handset may send that have a one-byte
+// Windows-1252 (or a space) form; 0 for the others.
+constexpr uint8_t MapTwoByte(uint8_t lead, uint8_t second) {
   switch (lead) {
     case 0xC2:
       if (second == 0x81 || second == 0x8D || second == 0x8E || second == 0x8F ||
@@ -94,14 +114,13 @@ uint8_t MatchSequence(const uint8_t* p, const uint8_t* end, size_t& length) {
           return ' ';
         default: return 0;
       }
-    case 0xE2:
-      break;
     default:
       return 0;
   }
-  if (left < 3) return 0;
-  const uint8_t third = p[2];
-  length = 3;
+}
+
+// The same for three-byte sequences starting with E2.
+constexpr uint8_t MapThreeByteE2(uint8_t second, uint8_t third) {
   if (second == 0x80) {
     switch (third) {
       case 0x93: return 0x96;
@@ -131,47 +150,94 @@ uint8_t MatchSequence(const uint8_t* p, const uint8_t* end, size_t& length) {
   return 0;
 }
 
+
+// Every lead C0..DF with every continuation byte, indexed by their payload
+// bits, so that a two-byte sequence is one lookup.
+struct TwoByteTable {
+  std::array<uint8_t, 32 * 64> mapped{};
+  constexpr TwoByteTable() {
+    for (uint32_t lead = 0; lead < 32; ++lead) {
+      for (uint32_t low = 0; low < 64; ++low) {
+        mapped[lead * 64 + low] = MapTwoByte(static_cast<uint8_t>(0xC0 | lead), static_cast<uint8_t>(0x80 | low));
+      }
+    }
+  }
+};
+constexpr TwoByteTable kTwoByte;
+
 }  // namespace
 
 void AppendWindows1252AsUtf8(std::string_view text, std::string& out) {
   const size_t start = out.size();
   out.resize(start + text.size() * 3);
   char* o = out.data() + start;
-  for (const char ch : text) {
-    const Utf8Form& form = kToUtf8.forms[static_cast<uint8_t>(ch)];
-    // Writing all three bytes and advancing by the length keeps the loop
-    // free of branches on the length.
-    o[0] = form.bytes[0];
-    o[1] = form.bytes[1];
-    o[2] = form.bytes[2];
-    o += form.length;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (IsPrintableAscii(word)) {
+      std::memcpy(o, p, sizeof word);
+      o += 8;
+      p += 8;
+      continue;
+    }
+    for (const char* stop = p + 8; p < stop; ++p) o = AppendUtf8Form(*p, o);
   }
+  while (p < end) o = AppendUtf8Form(*p++, o);
   out.resize(static_cast<size_t>(o - out.data()));
+}
+
+// One ASCII byte or one two-byte sequence, chosen by arithmetic rather than
+// branches (text mixes the two too irregularly for branch prediction).
+// Returns false, consuming nothing, for anything else.
+inline bool ConvertShortSequence(const uint8_t*& p, char*& o) {
+  const uint8_t lead = p[0];
+  const uint8_t next = p[1];
+  const bool ascii = lead < 0x80;
+  const bool twoByte = (lead & 0xE0) == 0xC0 && (next & 0xC0) == 0x80;
+  if (!ascii && !twoByte) return false;
+  const uint8_t mapped = kTwoByte.mapped[((lead & 0x1Fu) << 6) | (next & 0x3Fu)];
+  o[0] = static_cast<char>(ascii ? lead : (mapped != 0 ? mapped : ' '));
+  o[1] = ' ';  // an unknown sequence gives a space per byte
+  o += ascii ? kKeepAscii.keep[lead] : (mapped != 0 ? 1 : 2);
+  p += ascii ? 1 : 2;
+  return true;
 }
 
 void AppendUtf8AsWindows1252(std::string_view text, std::string& out) {
   const size_t start = out.size();
-  out.resize(start + text.size());
+  out.resize(start + text.size() + 1);  // one spare byte for the paired write
   char* o = out.data() + start;
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   const uint8_t* end = p + text.size();
   while (p < end) {
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (!IsPrintableAscii(word)) break;
+      std::memcpy(o, p, sizeof word);
+      o += 8;
+      p += 8;
+    }
+    for (int i = 0; i < 8 && end - p >= 2; ++i) {
+      if (!ConvertShortSequence(p, o)) break;
+    }
+    if (p == end) break;
     const uint8_t b = *p;
-    if (IsCopied(b)) {
-      *o++ = static_cast<char>(b);
+    uint8_t mapped = 0;
+    if (b < 0x80) {
+      *o = static_cast<char>(b);
+      o += kKeepAscii.keep[b];
       ++p;
-    } else if (b < 0x80) {
-      ++p;  // control bytes are dropped
+    } else if (b == 0xE2 && end - p >= 3 && (mapped = MapThreeByteE2(p[1], p[2])) != 0) {
+      *o++ = static_cast<char>(mapped);
+      p += 3;
+    } else if (end - p >= 2 && ConvertShortSequence(p, o)) {
+      // a two-byte sequence right after a longer one
     } else {
-      size_t length = 0;
-      const uint8_t mapped = MatchSequence(p, end, length);
-      if (mapped != 0) {
-        *o++ = static_cast<char>(mapped);
-        p += length;
-      } else {
-        *o++ = ' ';  // unknown bytes become spaces, one for one
-        ++p;
-      }
+      *o++ = ' ';  // unknown bytes become spaces, one for one
+      ++p;
     }
   }
   out.resize(static_cast<size_t>(o - out.data()));

@@ -3,6 +3,7 @@
 #include "service/formats/base64_codec.h"
 #include "service/formats/code_page.h"
 #include "service/formats/quoted_printable_codec.h"
+#include "service/formats/text_replace.h"
 
 namespace tidewell::formats {
 
@@ -15,7 +16,11 @@ bool WriteEnvelope(std::optional<std::string_view> fileData,
   if (fileName) {
     // Not flushed: the name stays one line without a trailing soft break.
     out += "X-PN-FILENAME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:";
-    out += QuotedPrintableEncode(Windows1252ToUtf8(*fileName), false);
+    std::string name = QuotedPrintableEncode(Windows1252ToUtf8(*fileName), false);
+    // Readers end an envelope at "END:VNOTE" anywhere in a line; a name
+    // holding it would cut the envelope short and lose the file's body.
+    ReplaceAll(name, "END:VNOTE", "END=3AVNOTE");
+    out += name;
     out += '\n';
   }
   if (size != 0) {

@@ -13,7 +13,8 @@
 //
 // The name is Windows-1252 text ("name.ext" or "folder\name.ext"); it is
 // converted to UTF-8 and quoted-printable encoded on one line, without soft
-// breaks.
+// breaks; a ":" is encoded too where the name holds "END:VNOTE", which would
+// otherwise end the envelope.
 #pragma once
 
 #include <cstdint>

@@ -8,16 +8,33 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// Bytes the encoder writes as they are (a "." only away from a line start).
-struct LiteralTable {
-  std::array<bool, 256> literal{};
-  constexpr LiteralTable() {
-    literal['\t'] = true;
-    for (int c = ' '; c <= '<'; ++c) literal[static_cast<size_t>(c)] = true;
-    for (int c = '>'; c <= '~'; ++c) literal[static_cast<size_t>(c)] = true;
+// What the encoder writes for each byte: the byte itself or "=XX", padded
+// to four characters so that every byte is one 4-byte copy and the length
+// decides how far the output moves (no branch on the byte's kind).
+struct EncodeTable {
+  std::array<std::array<char, 4>, 256> text{};
+  std::array<uint8_t, 256> length{};
+  constexpr EncodeTable() {
+    for (size_t c = 0; c < 256; ++c) {
+      const bool literal = c == '\t' || (c >= ' ' && c <= '<') || (c >= '>' && c <= '~');
+      if (literal) {
+        text[c] = {static_cast<char>(c), '\0', '\0', '\0'};
+        length[c] = 1;
+      } else {
+        text[c] = {'=', kHexDigits[c >> 4], kHexDigits[c & 15], '\0'};
+        length[c] = 3;
+      }
+    }
   }
 };
-constexpr LiteralTable kLiterals;
+constexpr EncodeTable kEncode;
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline char* EncodeByte(uint8_t c, char* out) {
+  std::memcpy(out, kEncode.text[c].data(), 4);  // the size bound leaves room for the pad
+  return out + kEncode.length[c];
+}
 
 constexpr int kNotHex = -1;
 struct HexTable {
@@ -39,39 +56,47 @@ inline int HexValue(char c) { return kHex.value[static_cast<uint8_t>(c)]; }
 
 char* QuotedPrintableEncoder::Encode(const uint8_t* in, const uint8_t* end, char* out,
                                      int& linePosition, bool flush) {
-  int position = linePosition;
-  bool lastWasBlank = lastWasBlank_;
-  for (; in < end; ++in) {
-    const uint8_t c = *in;
-    if (c == '\n') {
-      if (lastWasBlank) {
-        *out++ = '=';
-        *out++ = '\n';
-      }
-      *out++ = '\n';
-      position = 0;
-      lastWasBlank = false;
-    } else if (kLiterals.literal[c] && !(c == '.' && position == 0)) {
-      *out++ = static_cast<char>(c);
-      ++position;
-      lastWasBlank = c == ' ' || c == '\t';
-    } else {
-      out[0] = '=';
-      out[1] = kHexDigits[c >> 4];
-      out[2] = kHexDigits[c & 15];
+  // The current line began `carried` characters before `lineBegin`: the line
+  // position is derived from the output instead of counted per byte.
+  char* lineBegin = out;
+  int carried = linePosition;
+  bool carriedBlank = lastWasBlank_ && carried > 0;
+  const auto lastWrittenIsBlank = [&] { return out > lineBegin ? IsBlank(out[-1]) : carriedBlank; };
+  // A full stop is encoded at the start of a line only.
+  const auto encodeLeadingFullStop = [&] {
+    if (in < end && *in == '.') {
+      std::memcpy(out, "=2E", 3);
       out += 3;
-      position += 3;
-      lastWasBlank = false;
+      ++in;
     }
+  };
+  if (carried == 0) encodeLeadingFullStop();
+
+  while (in < end) {
+    const uint8_t c = *in++;
+    if (c != '\n') {
+      out = EncodeByte(c, out);
+      continue;
+    }
+    if (lastWrittenIsBlank()) {
+      *out++ = '=';
+      *out++ = '\n';
+    }
+    *out++ = '\n';
+    lineBegin = out;
+    carried = 0;
+    carriedBlank = false;
+    encodeLeadingFullStop();
   }
+  const bool blank = lastWrittenIsBlank();
+  int position = carried + static_cast<int>(out - lineBegin);
   if (flush && position > 0) {
     *out++ = '=';
     *out++ = '\n';
     position = 0;
-    lastWasBlank = false;
   }
   linePosition = position;
-  lastWasBlank_ = lastWasBlank;
+  lastWasBlank_ = position > 0 && blank;
   return out;
 }
 
@@ -79,13 +104,20 @@ uint8_t* QuotedPrintableDecoder::Decode(const char* in, const char* end, uint8_t
                                         bool flush) {
   for (;;) {
     if (heldCount_ == 0) {
-      const auto* escape = static_cast<const char*>(std::memchr(in, '=', static_cast<size_t>(end - in)));
-      const char* plainEnd = escape != nullptr ? escape : end;
-      const auto plain = static_cast<size_t>(plainEnd - in);
-      if (plain > 0) std::memcpy(out, in, plain);
-      out += plain;
-      in = plainEnd;
+      while (in < end && *in != '=') *out++ = static_cast<uint8_t>(*in++);
       if (in == end) break;
+      // The common escapes, complete within this input, without the state.
+      if (end - in >= 3) {
+        const int high = HexValue(in[1]);
+        const int low = HexValue(in[2]);
+        if ((high | low) >= 0) {
+          const auto byte = static_cast<uint8_t>(high * 16 + low);
+          *out = byte;
+          out += byte != '\r';  // a decoded carriage return is dropped
+          in += 3;
+          continue;
+        }
+      }
       held_[0] = *in++;
       heldCount_ = 1;
       continue;

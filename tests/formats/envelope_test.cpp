@@ -39,6 +39,17 @@ TEST(EnvelopeWriterTest, NameIsUtf8QuotedPrintableOnOneLine) {
   EXPECT_NE(text.find("QUOTED-PRINTABLE:=2Ecaf=C3=A9 \\b.mp3\nX-PN-FILESIZE:1\n"), std::string::npos);
 }
 
+TEST(EnvelopeWriterTest, NameHoldingEndMarkerDoesNotEndTheEnvelope) {
+  const std::string text = Write("abc", "xEND:VNOTE.txt");
+  EXPECT_NE(text.find("QUOTED-PRINTABLE:xEND=3AVNOTE.txt\n"), std::string::npos);
+  MemoryByteSource source(text);
+  LineReader reader(source, LineEnd::Strip);
+  Envelope envelope;
+  ASSERT_EQ(ReadEnvelope(reader, envelope), EnvelopeStatus::Read);
+  EXPECT_EQ(envelope.body, "abc");
+  EXPECT_EQ(envelope.fileName, "xEND:VNOTE.txt");
+}
+
 TEST(EnvelopeWriterTest, OptionalLinesLeftOut) {
   EXPECT_EQ(Write("", "e"),
             "BEGIN:VNOTE\nVERSION:1.1\nSUMMARY:\n"
