@@ -12,9 +12,10 @@ constexpr size_t kKeptCapacity = 256 * 1024;
 
 }  // namespace
 
-void ReceiveQueue::Append(std::span<const uint8_t> bytes) {
+bool ReceiveQueue::Append(std::span<const uint8_t> bytes) {
   {
     std::lock_guard lock(mutex_);
+    if (bytes_.size() - head_ + bytes.size() > kCapacity) return false;
     if (head_ > 0 && head_ >= bytes_.size() / 2) {
       bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(head_));
       head_ = 0;
@@ -22,6 +23,7 @@ void ReceiveQueue::Append(std::span<const uint8_t> bytes) {
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   }
   arrived_.notify_all();
+  return true;
 }
 
 void ReceiveQueue::MarkClosed() {

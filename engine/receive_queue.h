@@ -17,7 +17,12 @@ class ReceiveQueue {
  public:
   enum class WaitStatus { Data, TimedOut, Closed, Woken };
 
-  void Append(std::span<const uint8_t> bytes);
+  // A handset answers one request at a time, so a few response packets at
+  // most can wait here; more means a peer that floods the line.
+  static constexpr size_t kCapacity = 4 * 1024 * 1024;
+
+  // False (and nothing kept) when the bytes would exceed kCapacity.
+  bool Append(std::span<const uint8_t> bytes);
   // No more bytes will come (the reader has ended); waiters wake up.
   void MarkClosed();
   // Ends a waiter's current wait (used by the abort flag).

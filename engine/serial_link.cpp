@@ -66,7 +66,7 @@ void SerialLink::ReadUntilStopped() {
     const size_t want = static_cast<size_t>(std::clamp(waiting, 1, kReadChunk));
     const ssize_t got = port_.Read(buffer.data(), want);
     if (got > 0) {
-      queue_.Append(std::span(buffer.data(), static_cast<size_t>(got)));
+      if (!queue_.Append(std::span(buffer.data(), static_cast<size_t>(got)))) break;
       continue;
     }
     if (got < 0 && (port_.Error() == EAGAIN || port_.Error() == EINTR)) continue;
