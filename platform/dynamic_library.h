@@ -15,7 +15,8 @@ class DynamicLibrary {
   DynamicLibrary(DynamicLibrary&& other) noexcept;
   DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
 
-  // Loads `name` (searched through RUNPATH when it has no "/"). False on
+  // Loads `name`; a name without "/" is looked for beside the program or
+  // library this code is linked into, then through the usual search. False on
   // failure; ErrorText() then says why.
   bool Load(const std::string& name);
   void Unload();
