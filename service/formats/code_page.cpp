@@ -188,53 +188,54 @@ void AppendWindows1252AsUtf8(std::string_view text, std::string& out) {
   out.resize(static_cast<size_t>(o - out.data()));
 }
 
-// One ASCII byte or one two-byte sequence, chosen by arithmetic rather than
-// branches (text mixes the two too irregularly for branch prediction).
-// Returns false, consuming nothing, for anything else.
-inline bool ConvertShortSequence(const uint8_t*& p, char*& o) {
-  const uint8_t lead = p[0];
-  const uint8_t next = p[1];
-  const bool ascii = lead < 0x80;
-  const bool twoByte = (lead & 0xE0) == 0xC0 && (next & 0xC0) == 0x80;
-  if (!ascii && !twoByte) return false;
-  const uint8_t mapped = kTwoByte.mapped[((lead & 0x1Fu) << 6) | (next & 0x3Fu)];
-  o[0] = static_cast<char>(ascii ? lead : (mapped != 0 ? mapped : ' '));
-  o[1] = ' ';  // an unknown sequence gives a space per byte
-  o += ascii ? kKeepAscii.keep[lead] : (mapped != 0 ? 1 : 2);
-  p += ascii ? 1 : 2;
-  return true;
+// Copies the printable ASCII bytes before the next other byte, eight at a
+// time: whole words are stored and the first other byte is found by its
+// position in the word, so that text mixing ASCII and accented letters costs
+// no mispredicted branch per byte. Stores stay within the bytes consumed.
+inline const uint8_t* CopyPrintableAscii(const uint8_t* p, const uint8_t* end, char*& o) {
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    std::memcpy(o, &word, sizeof word);
+    // The lowest flagged byte is exact: a borrow only flags bytes above it.
+    const uint64_t other = (word | (word - 0x2020202020202020ULL)) & 0x8080808080808080ULL;
+    if (other == 0) {
+      p += 8;
+      o += 8;
+      continue;
+    }
+    const auto printable = static_cast<size_t>(__builtin_ctzll(other) / 8);
+    o += printable;
+    return p + printable;
+  }
+  while (p < end && *p >= 0x20 && *p < 0x80) *o++ = static_cast<char>(*p++);
+  return p;
 }
 
 void AppendUtf8AsWindows1252(std::string_view text, std::string& out) {
   const size_t start = out.size();
-  out.resize(start + text.size() + 1);  // one spare byte for the paired write
+  out.resize(start + text.size());
   char* o = out.data() + start;
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   const uint8_t* end = p + text.size();
   while (p < end) {
-    while (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      if (!IsPrintableAscii(word)) break;
-      std::memcpy(o, p, sizeof word);
-      o += 8;
-      p += 8;
-    }
-    for (int i = 0; i < 8 && end - p >= 2; ++i) {
-      if (!ConvertShortSequence(p, o)) break;
-    }
+    p = CopyPrintableAscii(p, end, o);
     if (p == end) break;
     const uint8_t b = *p;
     uint8_t mapped = 0;
     if (b < 0x80) {
       *o = static_cast<char>(b);
-      o += kKeepAscii.keep[b];
+      o += kKeepAscii.keep[b];  // control bytes other than line breaks are dropped
       ++p;
+    } else if ((b & 0xE0) == 0xC0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      mapped = kTwoByte.mapped[((b & 0x1Fu) << 6) | (p[1] & 0x3Fu)];
+      o[0] = static_cast<char>(mapped != 0 ? mapped : ' ');
+      o[1] = ' ';
+      o += mapped != 0 ? 1 : 2;  // an unknown sequence gives a space per byte
+      p += 2;
     } else if (b == 0xE2 && end - p >= 3 && (mapped = MapThreeByteE2(p[1], p[2])) != 0) {
       *o++ = static_cast<char>(mapped);
       p += 3;
-    } else if (end - p >= 2 && ConvertShortSequence(p, o)) {
-      // a two-byte sequence right after a longer one
     } else {
       *o++ = ' ';  // unknown bytes become spaces, one for one
       ++p;

@@ -52,6 +52,30 @@ constexpr HexTable kHex;
 
 inline int HexValue(char c) { return kHex.value[static_cast<uint8_t>(c)]; }
 
+// Copies the bytes before the next "=" (or all) to `out`, eight at a time:
+// whole words are stored and the first "=" is found by its position in the
+// word, so runs of any length cost no mispredicted branch per byte. Stores
+// may reach eight bytes past the copied ones, within the output bound.
+inline const char* CopyUpToEscape(const char* in, const char* end, uint8_t*& out) {
+  while (end - in >= 8) {
+    uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    const uint64_t x = word ^ 0x3D3D3D3D3D3D3D3DULL;  // zero where a byte is "="
+    const uint64_t found = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+    if (found == 0) {
+      in += 8;
+      out += 8;
+      continue;
+    }
+    const auto plain = static_cast<size_t>(__builtin_ctzll(found) / 8);
+    out += plain;
+    return in + plain;
+  }
+  while (in < end && *in != '=') *out++ = static_cast<uint8_t>(*in++);
+  return in;
+}
+
 }  // namespace
 
 char* QuotedPrintableEncoder::Encode(const uint8_t* in, const uint8_t* end, char* out,
@@ -104,7 +128,7 @@ uint8_t* QuotedPrintableDecoder::Decode(const char* in, const char* end, uint8_t
                                         bool flush) {
   for (;;) {
     if (heldCount_ == 0) {
-      while (in < end && *in != '=') *out++ = static_cast<uint8_t>(*in++);
+      in = CopyUpToEscape(in, end, out);
       if (in == end) break;
       // The common escapes, complete within this input, without the state.
       if (end - in >= 3) {

@@ -38,8 +38,9 @@ class QuotedPrintableEncoder {
 class QuotedPrintableDecoder {
  public:
   // Decodes [begin, end) to `out` and returns the position after the last
-  // byte written; never writes more than end - begin + 2 bytes. An "=" whose
-  // meaning depends on the next call's input is held back unless `flush`.
+  // byte written. `out` must have room for end - begin + 2 bytes, which the
+  // decoder may use whole as scratch. An "=" whose meaning depends on the
+  // next call's input is held back unless `flush`.
   uint8_t* Decode(const char* begin, const char* end, uint8_t* out, bool flush);
 
  private:
