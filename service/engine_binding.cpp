@@ -1,9 +1,5 @@
 #include "service/engine_binding.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
-
 #include "platform/result_codes.h"
 
 namespace tidewell::service {
@@ -18,19 +14,6 @@ std::string gLibraryNameOverride;
 std::string LibraryName() {
   std::lock_guard lock(gNameMutex);
   return gLibraryNameOverride.empty() ? std::string(kEngineLibraryName) : gLibraryNameOverride;
-}
-
-// The engine sits beside the library that holds this code ($ORIGIN). Asking
-// for it by full path keeps that true when a sanitizer's dlopen wrapper, not
-// this library, would be taken as the caller whose RUNPATH is searched.
-std::string EnginePath(const std::string& name) {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&EnginePath), &info) == 0 || info.dli_fname == nullptr) return name;
-  std::error_code error;
-  const std::filesystem::path beside =
-      std::filesystem::canonical(info.dli_fname, error).parent_path() / name;
-  if (error || !std::filesystem::exists(beside, error)) return name;
-  return beside.string();
 }
 
 }  // namespace
@@ -52,7 +35,7 @@ int EngineBinding::Run(EngineCall call, const std::atomic<bool>& abortRequested,
   TransferFunction transfer = nullptr;
   {
     std::lock_guard lock(mutex_);
-    loaded = library_.Load(EnginePath(LibraryName()));
+    loaded = library_.Load(LibraryName());
     if (loaded) {
       transfer = library_.FunctionNamed<TransferFunction>(call == EngineCall::Get ? "GetObjectDataIF"
                                                                                  : "PutObjectDataIF");
