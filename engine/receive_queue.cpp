@@ -13,6 +13,7 @@ constexpr size_t kKeptCapacity = 256 * 1024;
 }  // namespace
 
 bool ReceiveQueue::Append(std::span<const uint8_t> bytes) {
+  bool enough = false;
   {
     std::lock_guard lock(mutex_);
     if (bytes_.size() - head_ + bytes.size() > kCapacity) return false;
@@ -21,8 +22,9 @@ bool ReceiveQueue::Append(std::span<const uint8_t> bytes) {
       head_ = 0;
     }
     bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    enough = bytes_.size() - head_ >= wanted_;
   }
-  arrived_.notify_all();
+  if (enough) arrived_.notify_all();
   return true;
 }
 
@@ -46,14 +48,18 @@ void ReceiveQueue::Reset() {
   closed_ = false;
 }
 
-ReceiveQueue::WaitStatus ReceiveQueue::WaitForData(uint32_t timeoutMs, const std::atomic<bool>& stop) {
+ReceiveQueue::WaitStatus ReceiveQueue::WaitForData(uint32_t timeoutMs, const std::atomic<bool>& stop,
+                                                    size_t wanted) {
   std::unique_lock lock(mutex_);
-  const bool ready = arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                       [&] { return head_ < bytes_.size() || closed_ || stop.load(); });
-  if (head_ < bytes_.size()) return WaitStatus::Data;
+  wanted_ = std::max<size_t>(wanted, 1);
+  arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                    [&] { return bytes_.size() - head_ >= wanted_ || closed_ || stop.load(); });
+  const bool enough = bytes_.size() - head_ >= wanted_;
+  wanted_ = 1;
+  if (enough) return WaitStatus::Data;
   if (stop.load()) return WaitStatus::Woken;
-  if (closed_) return WaitStatus::Closed;
-  return ready ? WaitStatus::Data : WaitStatus::TimedOut;
+  if (closed_) return head_ < bytes_.size() ? WaitStatus::Data : WaitStatus::Closed;
+  return WaitStatus::TimedOut;
 }
 
 size_t ReceiveQueue::Take(uint8_t* out, size_t want) {

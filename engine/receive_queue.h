@@ -29,9 +29,11 @@ class ReceiveQueue {
   void Wake();
   void Reset();
 
-  // Waits at most timeoutMs for at least one byte. Woken when `stop` was set
-  // before or during the wait; Closed when empty and closed.
-  WaitStatus WaitForData(uint32_t timeoutMs, const std::atomic<bool>& stop);
+  // Waits at most timeoutMs until `wanted` bytes (at least one) are queued, so
+  // that a packet arriving in many small reads wakes the taker once. Woken
+  // when `stop` was set before or during the wait; Closed when no more bytes
+  // will come and fewer than `wanted` are queued.
+  WaitStatus WaitForData(uint32_t timeoutMs, const std::atomic<bool>& stop, size_t wanted = 1);
   // Moves up to `want` bytes from the front into `out`; returns the count.
   size_t Take(uint8_t* out, size_t want);
 
@@ -40,6 +42,7 @@ class ReceiveQueue {
   std::condition_variable arrived_;
   std::vector<uint8_t> bytes_;
   size_t head_ = 0;
+  size_t wanted_ = 1;  // what the waiting taker needs before it is worth waking
   bool closed_ = false;
 };
 

@@ -121,7 +121,7 @@ int SerialLink::TakeExactly(uint8_t* out, size_t count) {
     if (abort_) return tidewell::RS_ERR_ABORT;
     if (DeadlinePassed()) return tidewell::RS_ERR_TIMEOUT;
     const uint32_t wait = std::min(timing_.sliceMs, std::max<uint32_t>(MillisecondsLeft(), 1));
-    switch (queue_.WaitForData(wait, abort_)) {
+    switch (queue_.WaitForData(wait, abort_, count - got)) {
       case ReceiveQueue::WaitStatus::Data: break;
       case ReceiveQueue::WaitStatus::Woken: return tidewell::RS_ERR_ABORT;
       case ReceiveQueue::WaitStatus::Closed: return tidewell::RS_ERR_COM;

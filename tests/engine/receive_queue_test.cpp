@@ -55,5 +55,15 @@ TEST(ReceiveQueueTest, WaitEndsWithDataClosedOrStop) {
   EXPECT_EQ(queue.WaitForData(10'000, stop), ReceiveQueue::WaitStatus::Woken);
 }
 
+TEST(ReceiveQueueTest, WaitForSeveralBytesSeesThemAllOrTimesOut) {
+  ReceiveQueue queue;
+  const std::atomic<bool> stop{false};
+  ASSERT_TRUE(queue.Append(std::vector<uint8_t>(3, 1)));
+  EXPECT_EQ(queue.WaitForData(1, stop, 5), ReceiveQueue::WaitStatus::TimedOut);
+  std::thread writer([&] { queue.Append(std::vector<uint8_t>(2, 2)); });
+  EXPECT_EQ(queue.WaitForData(10'000, stop, 5), ReceiveQueue::WaitStatus::Data);
+  writer.join();
+}
+
 }  // namespace
 }  // namespace wirelet
