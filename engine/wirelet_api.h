@@ -21,6 +21,19 @@
 extern "C" {
 #endif
 
+#if defined(__GNUC__)
+#define WIRELET_API __attribute__((visibility("default")))
+#else
+#define WIRELET_API
+#endif
+
+WIRELET_API int GetObjectDataIF(NoticeWindow* window, const char* port, int mode, const char* password,
+                                TransferItem* items, int count, int* detail);
+WIRELET_API int PutObjectDataIF(NoticeWindow* window, const char* port, int mode, const char* password,
+                                TransferItem* items, int count, int* detail);
+WIRELET_API int AbortIF(void);
+
+/* The same, as the service resolves them after loading the library. */
 typedef int (*GetObjectDataFunction)(NoticeWindow* window, const char* port, int mode, const char* password,
                                      TransferItem* items, int count, int* detail);
 typedef int (*PutObjectDataFunction)(NoticeWindow* window, const char* port, int mode, const char* password,
