@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <atomic>
 #include <thread>
 
 #include "engine/engine.h"
+#include "engine/serial_link.h"
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
 #include "tests/engine/notice_recorder.h"
@@ -310,6 +312,26 @@ TEST_F(ScriptedEngineTest, HangUpMidTransferIsACommunicationsError) {
   EXPECT_EQ(engine.PutObjectData(notices_.Window(), peer.Path().c_str(), 1, "", &item, 1, &detail_), RS_ERR_COM);
   for (const std::string& failure : peer.Finish()) ADD_FAILURE() << failure;
   EXPECT_TRUE(fs::exists(path));  // a failed send leaves its sources
+}
+
+TEST(SerialLinkTest, RaiseAbortWhileTheLinkOpensAndClosesIsSafe) {
+  // AbortIF may run on another thread at any moment, also while the port is
+  // being closed; under AddressSanitizer this shows a use of freed state.
+  test::ScriptedPeer peer({});
+  LinkTiming timing;
+  timing.openPauseMs = 0;
+  SerialLink link(timing);
+  std::atomic<bool> done{false};
+  std::thread aborter([&] {
+    while (!done) link.RaiseAbort();
+  });
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(link.Open(peer.Path()), RS_NORMAL);
+    link.Close();
+  }
+  done = true;
+  aborter.join();
+  EXPECT_TRUE(link.AbortRaised());
 }
 
 TEST_F(ScriptedEngineTest, MissingArgumentsLeaveDetailAlone) {
