@@ -16,11 +16,18 @@ bool RefusedInRecordNames(unsigned char c) {
 }
 
 // "/" would leave the folder; control characters make names nobody can type.
+// Windows-1252 bytes without a character (0x81, 0x8D ...) come out of the
+// conversion as C1 controls U+0080..U+009F, which are replaced too.
 std::string PlainName(std::string_view win1252) {
-  std::string name = formats::Windows1252ToUtf8(win1252);
-  for (char& c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || c == '/' || c == '\\') c = '_';
+  const std::string utf8 = formats::Windows1252ToUtf8(win1252);
+  std::string name;
+  name.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const bool c1Control = byte == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80;
+    if (c1Control) ++i;
+    const bool replaced = c1Control || byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\';
+    name.push_back(replaced ? '_' : utf8[i]);
   }
   return name;
 }
@@ -63,7 +70,7 @@ std::string RecordFileBaseName(std::string_view win1252Name) {
   }
   std::string name = PlainName(kept);
   CutAtCharacter(name, kNameMaxBytes - kSuffixRoom - kExtensionRoom);
-  return name.empty() ? kNoName : name;
+  return IsPlain(name) ? name : kNoName;
 }
 
 MediaFileName SplitMediaFileName(std::string_view win1252Name) {

@@ -37,6 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
         RecordNameCase{"ControlCharactersDropOrBecomeUnderscore", "a\tb\x7F" "c", "ab_c"},
         RecordNameCase{"Windows1252BecomesUtf8", "M\xFCller", "M\xC3\xBCller"},
         RecordNameCase{"KeepsParentheses", "Ann (work)", "Ann (work)"},
+        RecordNameCase{"DotIsNoName", ".", "NoName"},
+        RecordNameCase{"DotDotLeftAfterRefusedCharactersIsNoName", "\"..\"", "NoName"},
+        RecordNameCase{"BytesWithoutACharacterBecomeUnderscore", "a\x90" "b\x81", "a_b_"},
         // 90 euro signs are 270 bytes of UTF-8: cut to whole characters.
         RecordNameCase{"LongNameCutAtACharacter", std::string(90, '\x80'), Euros(80)}),
     [](const auto& row) { return std::string(row.param.label); });
@@ -71,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         MediaNameCase{"EmptyNameIsNoName", "", "", "NoName"},
         MediaNameCase{"EmptyNameInFolder", "Photos\\", "Photos", "NoName"},
         MediaNameCase{"ControlCharactersReplaced", "a\r\nb", "", "a__b"},
+        MediaNameCase{"BytesWithoutACharacterReplaced", "\x81\\b\x8E", "_", "b_"},
         MediaNameCase{"Windows1252BecomesUtf8", "caf\xE9.mp3", "", "caf\xC3\xA9.mp3"},
         MediaNameCase{"LongNameKeepsItsExtension", std::string(300, 'a') + ".jpg", "", std::string(242, 'a') + ".jpg"},
         MediaNameCase{"LongFolderCut", std::string(300, 'f') + "\\a", std::string(255, 'f'), "a"}),
