@@ -92,20 +92,38 @@ void PostReceiveProgress(Session& session, const ObjectPlace& place) {
   session.PostData(tidewell::WM_STATUSNOTICE_DATATOTAL, Percent(place.itemNumber, items) + part);
 }
 
-// A backup of a record kind whose data so far holds no record has nothing to
-// back up (notes are judged by an empty body instead: their records are large).
-bool BackupHasNoData(const EngineState& state, std::span<const uint8_t> body) {
-  if (state.recordsSeen != 0) return false;
+// A notes store is judged empty by an empty body: its records are large.
+bool NotesBackupHasNoData(const EngineState& state, std::span<const uint8_t> body) {
+  return state.kind == kind::kNotes && state.recordsSeen == 0 && body.empty();
+}
+
+// The calendar entries of a backup, counted beside the store's own marker:
+// entries without a description carry no "DESCRIPTION" line and are data all
+// the same.
+struct CalendarEntries {
+  RecordCounter events{"END:VEVENT"};
+  RecordCounter todos{"END:VTODO"};
+  void Feed(std::string_view text) {
+    events.Feed(text);
+    todos.Feed(text);
+  }
+  uint32_t Count() const { return events.Count() + todos.Count(); }
+};
+
+// A contacts or calendar store has nothing to back up when the whole object
+// holds no record. The whole object, not its first packet: a large first
+// record or a small packet size must not make a full store look empty.
+bool RecordBackupHasNoData(const EngineState& state, const CalendarEntries& entries) {
   switch (state.kind) {
-    case kind::kContacts:
+    case kind::kContacts: return state.recordsSeen == 0;
     case kind::kCalendar:
-    case kind::kToDo: return true;
-    case kind::kNotes: return body.empty();
+    case kind::kToDo: return state.recordsSeen == 0 && entries.Count() == 0;
     default: return false;
   }
 }
 
-int AbsorbHeaders(Session& session, const ResponseView& view, LocalFile& file, RecordCounter& counter) {
+int AbsorbHeaders(Session& session, const ResponseView& view, LocalFile& file, RecordCounter& counter,
+                  CalendarEntries& entries) {
   EngineState& state = session.State();
   const bool counting = session.Mode() == 2 || session.Mode() == 5;
   int result = RS_NORMAL;
@@ -119,7 +137,10 @@ int AbsorbHeaders(Session& session, const ResponseView& view, LocalFile& file, R
         counter.Feed(AsText(entry.Value()));
         state.recordsSeen = counter.Count();
       }
-      if (session.Mode() == 5 && BackupHasNoData(state, entry.Value())) result = RS_ERR_NOSELECTDATA;
+      if (session.Mode() == 5) {
+        entries.Feed(AsText(entry.Value()));
+        if (NotesBackupHasNoData(state, entry.Value())) result = RS_ERR_NOSELECTDATA;
+      }
     } else if (entry.id == header::kLength) {
       state.objectLength = entry.U32();
       if (state.objectLength == 0) result = RS_ERR_NOSELECTDATA;
@@ -143,6 +164,7 @@ int GetObject(Session& session, std::string_view name, const std::string& path, 
   state.recordsSeen = 0;
   state.bytesReceived = 0;
   RecordCounter counter(recordEnd);
+  CalendarEntries entries;
   GetRequests requests(session, name, session.UsesConnectionId());
 
   int result = RS_NORMAL;
@@ -159,10 +181,13 @@ int GetObject(Session& session, std::string_view name, const std::string& path, 
       break;
     }
     state.bytesReceived += view.length;
-    result = AbsorbHeaders(session, view, file, counter);
+    result = AbsorbHeaders(session, view, file, counter, entries);
     if (result != RS_NORMAL) break;
     PostReceiveProgress(session, place);
     if (view.code != response::kContinue) break;
+  }
+  if (result == RS_NORMAL && session.Mode() == 5 && RecordBackupHasNoData(state, entries)) {
+    result = RS_ERR_NOSELECTDATA;
   }
   if (result == RS_NORMAL && session.Mode() == 5 && IsRecordKind(state.kind)) {
     session.PostData(tidewell::WM_STATUSNOTICE_DATAOBJECT, 100);

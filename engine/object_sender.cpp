@@ -89,15 +89,15 @@ int PutObject(Session& session, std::string_view name, const std::string& path, 
       break;
     }
     state.bytesSent += static_cast<uint64_t>(got);
-    // The objects sent are text: a value ends at its first NUL.
-    const std::string_view text(reinterpret_cast<const char*>(chunk.data()), static_cast<size_t>(got));
-    const std::string_view value = text.substr(0, text.find('\0'));
+    // Every byte read is sent: a NUL inside a file must not silently cut
+    // the object short.
+    const std::span<const uint8_t> value(chunk.data(), static_cast<size_t>(got));
     const bool last = state.bytesSent >= state.fileSize;
 
     Request request(last ? opcode::kPutFinal : opcode::kPut);
     if (session.UsesConnectionId()) session.AddConnectionId(request);
     if (first) request.AddBytes(header::kName, name16);
-    request.AddBytes(last ? header::kEndOfBody : header::kBody, AsBytes(value));
+    request.AddBytes(last ? header::kEndOfBody : header::kBody, value);
     first = false;
     if (state.abortRequested) {
       result = tidewell::RS_ERR_ABORT;
@@ -116,11 +116,11 @@ int PutObject(Session& session, std::string_view name, const std::string& path, 
   return result;
 }
 
-// Copies one record (bytes [position, position + length) of the source, as
-// text: up to its first NUL) into the temporary file, block by block so that
-// large records never sit in memory whole. Calendar records are wrapped so
-// that each is a calendar of its own; the first and the last already carry
-// the file's own header and trailer.
+// Copies one record (bytes [position, position + length) of the source, every
+// byte of them) into the temporary file, block by block so that large records
+// never sit in memory whole. Calendar records are wrapped so that each is a
+// calendar of its own; the first and the last already carry the file's own
+// header and trailer.
 int WriteRecordFile(EngineState& state, LocalFile& source, uint64_t position, uint64_t length,
                     const std::string& temporary, bool wrap, bool firstRecord) {
   LocalFile out;
@@ -135,19 +135,14 @@ int WriteRecordFile(EngineState& state, LocalFile& source, uint64_t position, ui
   std::vector<uint8_t> block(kCopyBlock);
   std::string tail;  // the last bytes copied, to see whether a trailer is there
   uint64_t copied = 0;
-  bool atNul = false;
-  while (copied < length && !atNul) {
+  while (copied < length) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(block.size(), length - copied));
     const int64_t got = source.Read(std::span(block.data(), want));
     if (got <= 0) {
       state.lastError = got < 0 ? source.Error() : EIO;  // the file shrank under us
       return RS_ERR_FILEIO;
     }
-    std::string_view text(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(got));
-    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
-      text = text.substr(0, nul);
-      atNul = true;
-    }
+    const std::string_view text(reinterpret_cast<const char*>(block.data()), static_cast<size_t>(got));
     if (!out.Append(AsBytes(text))) {
       state.lastError = out.Error();
       return RS_ERR_FILEIO;

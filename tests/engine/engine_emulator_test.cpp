@@ -263,12 +263,50 @@ TEST_F(EmulatorEngineTest, Mode5BacksUpStoresSkipsEmptyOnesAndNamesTheConnection
   ASSERT_EQ(Get(engine, 5, "5863 5863", job), RS_NORMAL);
   EXPECT_FALSE(fs::exists(Local() / "zev_ml_sys.vnt"));
   EXPECT_EQ(ReadFile(Local() / "pn_vid.vnt"), "BEGIN:VNOTE\r\nBODY:x\r\nEND:VNOTE\r\n");
-  EXPECT_FALSE(fs::exists(Local() / "cal.vcs"));  // no "DESCRIPTION" in its first data: nothing to back up
+  // Its entries have no "DESCRIPTION" line, the store's marker, yet they are data.
+  EXPECT_EQ(ReadFile(Local() / "cal.vcs"), calendar);
   for (const auto& request : emulator_.Requests()) {
     if (request.opcode == 0x80) continue;
     EXPECT_EQ(request.connectionId, std::optional<uint32_t>(kConnectionId)) << int(request.opcode);
   }
   EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATATOTAL).back(), 100);
+}
+
+// A first packet without a whole record does not make a store empty: the
+// decision waits for the whole object.
+TEST_F(EmulatorEngineTest, Mode5KeepsAStoreWhoseFirstRecordSpansPackets) {
+  const std::string photo(3000, 'P');
+  const std::string calendar = kCalendarHeader + "BEGIN:VEVENT\r\nATTACH:" + photo +
+                               "\r\nDESCRIPTION:trip\r\nEND:VEVENT\r\n" + kCalendarTrailer;
+  const std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\nPHOTO:" + photo + "\r\nEND:VCARD\r\n";
+  WriteFile(Store() / "telecom/cal.vcs", calendar);
+  WriteFile(Store() / "telecom/pb.vcf", card);
+  StartEmulator();  // 1,024-byte packets
+  Job job;
+  job.Add((Local() / "cal.vcs").string(), "telecom/cal.vcs", "telecom/cal/info.log", "DESCRIPTION", 2);
+  job.Add((Local() / "pb.vcf").string(), "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1);
+  Engine engine(Hooks());
+  ASSERT_EQ(Get(engine, 5, "5863 5863", job), RS_NORMAL);
+  EXPECT_EQ(ReadFile(Local() / "cal.vcs"), calendar);
+  EXPECT_EQ(ReadFile(Local() / "pb.vcf"), card);
+}
+
+// A NUL inside a file is data like any other byte; stopping the body there
+// would lose the rest of the file while reporting success.
+TEST_F(EmulatorEngineTest, Mode1SendsEveryByteValue) {
+  std::string bytes;
+  for (int round = 0; round < 12; ++round) {
+    for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+  }
+  WriteFile(Local() / "binary.bin", bytes);
+  StartEmulator();
+  Job job;
+  job.Add((Local() / "binary.bin").string(), "binary.bin", "", "", 17);
+  Engine engine(Hooks());
+  ASSERT_EQ(Put(engine, 1, "", job), RS_NORMAL);
+  const auto stored = emulator_.StoredObjects();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(std::string(stored[0].bytes.begin(), stored[0].bytes.end()), bytes);
 }
 
 TEST_F(EmulatorEngineTest, Mode5WithEveryStoreEmptyHasNoDataAndLeavesNoFiles) {
