@@ -58,26 +58,52 @@ void SerialLink::Close() {
 void SerialLink::ReadUntilStopped() {
   std::vector<uint8_t> buffer(kReadChunk);
   while (running_) {
+    if (callerReads_) {
+      std::unique_lock lock(restMutex_);
+      readerResumes_.wait_for(lock, std::chrono::milliseconds(timing_.sliceMs),
+                              [this] { return !callerReads_ || !running_; });
+      continue;
+    }
     const WaitResult ready = port_.WaitReadable(static_cast<int>(timing_.sliceMs));
     if (ready == WaitResult::TimedOut || ready == WaitResult::Interrupted) continue;
     if (ready == WaitResult::Failed) break;
-    const int waiting = port_.BytesWaiting();
-    if (waiting < 0) break;
-    const size_t want = static_cast<size_t>(std::clamp(waiting, 1, kReadChunk));
-    const ssize_t got = port_.Read(buffer.data(), want);
-    if (got > 0) {
-      if (!queue_.Append(std::span(buffer.data(), static_cast<size_t>(got)))) break;
-      continue;
-    }
-    if (got < 0 && (port_.Error() == EAGAIN || port_.Error() == EINTR)) continue;
-    break;  // end of file or a read error: the handset is gone
+    if (callerReads_) continue;  // an exchange began: the caller reads these bytes
+    if (!ReadWaitingBytes(buffer)) break;
+    // An exchange that began meanwhile may be waiting on the port for the
+    // bytes just queued.
+    if (callerReads_) port_.Interrupt();
   }
-  if (running_) {
-    // The descriptor stays open until Close(), so no other thread ever uses a
-    // closed (or reused) descriptor; what matters is that no byte will come.
-    readerFailed_ = true;
-    queue_.MarkClosed();
+  if (running_) MarkHandsetGone();
+}
+
+// Moves what the port holds into the queue. False when the handset is gone
+// (end of file or a read error) or floods the queue.
+bool SerialLink::ReadWaitingBytes(std::vector<uint8_t>& buffer) {
+  std::lock_guard lock(readMutex_);
+  const ssize_t got = port_.Read(buffer.data(), buffer.size());
+  if (got > 0) return queue_.Append(std::span(buffer.data(), static_cast<size_t>(got)));
+  return got < 0 && (port_.Error() == EAGAIN || port_.Error() == EINTR);
+}
+
+// The descriptor stays open until Close(), so no other thread ever uses a
+// closed (or reused) descriptor; what matters is that no byte will come.
+void SerialLink::MarkHandsetGone() {
+  readerFailed_ = true;
+  queue_.MarkClosed();
+}
+
+void SerialLink::HandReadingToCaller() {
+  if (callerReads_.exchange(true)) return;
+  if (callerBuffer_.empty()) callerBuffer_.resize(kReadChunk);
+  port_.Interrupt();  // the reader's current wait ends and it rests
+}
+
+void SerialLink::HandReadingBackToReader() {
+  {
+    std::lock_guard lock(restMutex_);
+    callerReads_ = false;
   }
+  readerResumes_.notify_one();
 }
 
 bool SerialLink::DeadlinePassed() const { return MonotonicMilliseconds() >= deadline_; }
@@ -91,6 +117,7 @@ int SerialLink::SendPacket(std::span<const uint8_t> packet) {
   deadline_ = MonotonicMilliseconds() + timing_.deadlineMs;
   const auto failure = [this] { return DeadlinePassed() ? tidewell::RS_ERR_TIMEOUT : tidewell::RS_ERR_COM; };
   if (!IsOpen() || readerFailed_) return failure();
+  HandReadingToCaller();
   size_t written = 0;
   uint32_t slices = 0;
   while (written < packet.size()) {
@@ -108,6 +135,28 @@ int SerialLink::SendPacket(std::span<const uint8_t> packet) {
   return tidewell::RS_NORMAL;
 }
 
+// Waits up to waitMs for the port and reads what came. RS_NORMAL when the
+// caller should look at the queue again.
+int SerialLink::AwaitResponseBytes(uint32_t waitMs, uint32_t& slices) {
+  if (readerFailed_) return tidewell::RS_ERR_COM;
+  switch (port_.WaitReadable(static_cast<int>(waitMs))) {
+    case WaitResult::Ready:
+      if (!ReadWaitingBytes(callerBuffer_)) {
+        MarkHandsetGone();
+        return tidewell::RS_ERR_COM;
+      }
+      return tidewell::RS_NORMAL;
+    case WaitResult::Interrupted:
+      return abort_ ? tidewell::RS_ERR_ABORT : tidewell::RS_NORMAL;
+    case WaitResult::TimedOut:
+      return ++slices > timing_.maxSlices ? tidewell::RS_ERR_TIMEOUT : tidewell::RS_NORMAL;
+    case WaitResult::Failed:
+      break;
+  }
+  MarkHandsetGone();
+  return tidewell::RS_ERR_COM;
+}
+
 int SerialLink::TakeExactly(uint8_t* out, size_t count) {
   size_t got = 0;
   uint32_t slices = 0;
@@ -121,19 +170,18 @@ int SerialLink::TakeExactly(uint8_t* out, size_t count) {
     if (abort_) return tidewell::RS_ERR_ABORT;
     if (DeadlinePassed()) return tidewell::RS_ERR_TIMEOUT;
     const uint32_t wait = std::min(timing_.sliceMs, std::max<uint32_t>(MillisecondsLeft(), 1));
-    switch (queue_.WaitForData(wait, abort_, count - got)) {
-      case ReceiveQueue::WaitStatus::Data: break;
-      case ReceiveQueue::WaitStatus::Woken: return tidewell::RS_ERR_ABORT;
-      case ReceiveQueue::WaitStatus::Closed: return tidewell::RS_ERR_COM;
-      case ReceiveQueue::WaitStatus::TimedOut:
-        if (++slices > timing_.maxSlices) return tidewell::RS_ERR_TIMEOUT;
-        break;
-    }
+    const int result = AwaitResponseBytes(wait, slices);
+    if (result != tidewell::RS_NORMAL) return result;
   }
   return tidewell::RS_NORMAL;
 }
 
 int SerialLink::ReceivePacket(std::vector<uint8_t>& packet) {
+  HandReadingToCaller();
+  struct ReaderTakesOver {
+    SerialLink& link;
+    ~ReaderTakesOver() { link.HandReadingBackToReader(); }
+  } readerTakesOver{*this};
   packet.assign(kPacketHead, 0);
   int result = TakeExactly(packet.data(), kPacketHead);
   if (result == tidewell::RS_NORMAL) {

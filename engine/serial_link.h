@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -48,6 +49,11 @@ class SerialLink {
 
  private:
   void ReadUntilStopped();
+  bool ReadWaitingBytes(std::vector<uint8_t>& buffer);
+  void MarkHandsetGone();
+  int AwaitResponseBytes(uint32_t waitMs, uint32_t& slices);
+  void HandReadingToCaller();
+  void HandReadingBackToReader();
   int TakeExactly(uint8_t* out, size_t count);
   bool DeadlinePassed() const;
   uint32_t MillisecondsLeft() const;
@@ -63,6 +69,15 @@ class SerialLink {
   std::atomic<bool> abort_{false};
   ReceiveQueue queue_;
   uint64_t deadline_ = 0;
+  // While a response is awaited the caller reads the port itself and the
+  // reader thread rests: one thread hand-off less per packet. Between
+  // exchanges the reader takes over again, so late bytes and a hang-up are
+  // still seen. readMutex_ keeps reads and their appends in order.
+  std::mutex readMutex_;
+  std::vector<uint8_t> callerBuffer_;
+  std::atomic<bool> callerReads_{false};
+  std::mutex restMutex_;
+  std::condition_variable readerResumes_;
 };
 
 }  // namespace wirelet
