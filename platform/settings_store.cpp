@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_bytes.h"
+
 namespace tidewell {
 namespace {
 
@@ -205,27 +207,8 @@ std::string SerializeDocument(const Document& document) {
 // Loads the file; a file that does not exist yet is an empty store.
 int LoadDocument(const std::filesystem::path& file, Document& document) {
   document.sections.clear();
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? 0 : errno;
   std::string text;
-  char buffer[8192];
-  int error = 0;
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    if (got == 0) break;
-    if (text.size() + static_cast<size_t>(got) > kMaxFileBytes) {
-      error = EFBIG;
-      break;
-    }
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  if (error != 0) return error;
+  if (const int error = ReadWholeFile(file, text, kMaxFileBytes); error != 0) return error == ENOENT ? 0 : error;
   return ParseDocument(text, document);
 }
 
@@ -241,18 +224,6 @@ const Value* FindValue(const Section& section, std::string_view name) {
     if (!value.isDefault && SameIgnoringCase(value.name, name)) return &value;
   }
   return nullptr;
-}
-
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<size_t>(done));
-  }
-  return 0;
 }
 
 // Writes the whole file beside the old one and renames it over it.

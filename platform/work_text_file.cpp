@@ -6,24 +6,10 @@
 
 #include <cerrno>
 
+#include "platform/file_bytes.h"
 #include "platform/text_mode_file.h"
 
 namespace tidewell {
-namespace {
-
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<size_t>(done));
-  }
-  return 0;
-}
-
-}  // namespace
 
 int WorkTextFile::CreateEmpty(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <cstdio>
 
+#include "platform/file_bytes.h"
 #include "platform/result_codes.h"
 #include "platform/state_folder.h"
 #include "platform/text_mode_file.h"
@@ -13,7 +14,6 @@
 #include "service/object_kinds.h"
 #include "service/progress_notice.h"
 #include "service/send_entries.h"
-#include "service/whole_file.h"
 
 namespace tidewell::service {
 namespace {
