@@ -9,6 +9,7 @@
 #include "engine/local_file.h"
 #include "engine/record_counter.h"
 #include "engine/text_fields.h"
+#include "platform/file_bytes.h"
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
 
@@ -247,23 +248,12 @@ bool WriteWholeFile(EngineState& state, const std::string& path, std::string_vie
   return true;
 }
 
-bool ReadWholeFile(EngineState& state, const std::string& path, std::string& text) {
-  LocalFile file;
-  text.clear();
-  if (!file.Open(path, LocalFile::Mode::Read)) {
-    state.lastError = file.Error();
+bool ReadListFile(EngineState& state, const std::string& path, std::string& text) {
+  if (const int error = tidewell::ReadWholeFile(path, text); error != 0) {
+    state.lastError = error;
     return false;
   }
-  uint8_t buffer[16 * 1024];
-  for (;;) {
-    const int64_t got = file.Read(buffer);
-    if (got < 0) {
-      state.lastError = file.Error();
-      return false;
-    }
-    if (got == 0) return true;
-    text.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(got));
-  }
+  return true;
 }
 
 // Fetches the title list into the list file and lets the window adjust it.
@@ -337,7 +327,7 @@ int ReceiveListedFiles(Session& session, std::span<const TransferItem> items) {
     if (result != RS_NORMAL) return result;
     session.PostData(tidewell::WM_STATUSNOTICE_DATASTART, 0);
     std::string kept;
-    if (!ReadWholeFile(state, listPath, kept)) return RS_ERR_FILEIO;
+    if (!ReadListFile(state, listPath, kept)) return RS_ERR_FILEIO;
     const std::vector<std::string> names = MakeNames(TextOf(item.objectName), kept, records);
     if (names.empty()) return tidewell::RS_ERR_ABORT;  // the user kept nothing
     const std::string dataPath(PathLine(item.paths, 1));
