@@ -39,6 +39,11 @@ wait "$EMULATOR_PID" 2>/dev/null || true
 if [ "$status" -eq 0 ]; then
   echo "Received into $out:"
   ls -l "$out"
-  for card in "$out"/*.vcf; do echo "--- $(basename "$card")"; cat "$card"; done
+  # The files hold Windows-1252 text, as the handset's PC side expects;
+  # shown here converted for this terminal.
+  for card in "$out"/*.vcf; do
+    echo "--- $(basename "$card")"
+    iconv -f WINDOWS-1252 -t UTF-8 "$card" 2>/dev/null || cat "$card"
+  done
 fi
 exit "$status"
