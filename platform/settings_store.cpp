@@ -328,7 +328,8 @@ SettingsResult SettingsKey::OpenOrCreate(const SettingsStore& store, std::string
   return SettingsResult::Success();
 }
 
-SettingsResult SettingsKey::ReadString(std::string_view name, std::string& value, size_t capacity) const {
+// The value's text as the file holds it (quoted string or number).
+SettingsResult SettingsKey::ReadStoredText(std::string_view name, std::string& text) const {
   if (!open_) return SettingsResult::Failed(EBADF);
   Document document;
   if (const int error = LoadDocument(file_, document); error != 0) return SettingsResult::Failed(error);
@@ -337,9 +338,16 @@ SettingsResult SettingsKey::ReadString(std::string_view name, std::string& value
   if (section == nullptr) return SettingsResult::Missing();
   const Value* stored = FindValue(*section, name);
   if (stored == nullptr) return SettingsResult::Missing();
-  if (stored->text.front() != '"') return SettingsResult::WrongType();
+  text = stored->text;
+  return SettingsResult::Success();
+}
+
+SettingsResult SettingsKey::ReadString(std::string_view name, std::string& value, size_t capacity) const {
+  std::string stored;
+  if (const SettingsResult found = ReadStoredText(name, stored); !found.Ok()) return found;
+  if (stored.front() != '"') return SettingsResult::WrongType();
   size_t pos = 0;
-  std::optional<std::string> text = Unquote(stored->text, pos);
+  std::optional<std::string> text = Unquote(stored, pos);
   if (!text) return SettingsResult::Failed(EINVAL);
   if (capacity != kUnlimited && text->size() >= capacity) return SettingsResult::Failed(ERANGE);
   value = std::move(*text);
@@ -347,14 +355,9 @@ SettingsResult SettingsKey::ReadString(std::string_view name, std::string& value
 }
 
 SettingsResult SettingsKey::ReadNumber(std::string_view name, uint32_t& value) const {
-  if (!open_) return SettingsResult::Failed(EBADF);
-  Document document;
-  if (const int error = LoadDocument(file_, document); error != 0) return SettingsResult::Failed(error);
-  const Section* section = FindSection(document, section_);
-  if (section == nullptr) return SettingsResult::Missing();
-  const Value* stored = FindValue(*section, name);
-  if (stored == nullptr) return SettingsResult::Missing();
-  const std::optional<uint32_t> number = ParseNumber(stored->text);
+  std::string stored;
+  if (const SettingsResult found = ReadStoredText(name, stored); !found.Ok()) return found;
+  const std::optional<uint32_t> number = ParseNumber(stored);
   if (!number) return SettingsResult::WrongType();
   value = *number;
   return SettingsResult::Success();

@@ -85,6 +85,7 @@ class SettingsKey {
   bool IsOpen() const { return open_; }
 
  private:
+  SettingsResult ReadStoredText(std::string_view name, std::string& text) const;
   SettingsResult WriteValue(std::string_view name, std::string_view text);
 
   std::filesystem::path file_;
