@@ -11,6 +11,7 @@
 
 #include "app/services/log_client.h"
 #include "case_name.h"
+#include "fixture_files.h"
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
 #include "recording_window.h"
@@ -22,18 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 
 LogTime FixedTime() { return {2004, 3, 9, 14, 5, 7, 42}; }
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 SettingsStore StoreIn(const std::filesystem::path& folder) {
   return SettingsStore(SettingsRoot::CurrentUser, folder / "registry.reg", true);

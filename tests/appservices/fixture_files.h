@@ -1,9 +1,12 @@
-// Builds small fixture trees: files of a given size and folders.
+// Builds small fixture trees (files of a given size, folders) and reads and
+// writes files byte for byte.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 namespace tidewell {
 
@@ -18,6 +21,18 @@ inline void MakeFile(const std::filesystem::path& path, uintmax_t size = 1) {
 inline void MakeFiles(const std::filesystem::path& folder, int count, const std::string& stem,
                       const std::string& extension) {
   for (int i = 0; i < count; ++i) MakeFile(folder / (stem + std::to_string(i) + extension));
+}
+
+inline std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
 }
 
 }  // namespace tidewell

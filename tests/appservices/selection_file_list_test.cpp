@@ -8,23 +8,12 @@
 
 #include "app/services/checker_result_codes.h"
 #include "case_name.h"
+#include "fixture_files.h"
 #include "log_capture.h"
 #include "temp_folder.h"
 
 namespace tidewell {
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 struct ParseCase {
   const char* name;

@@ -8,24 +8,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixture_files.h"
 #include "temp_folder.h"
 
 namespace tidewell {
 namespace {
 
 constexpr std::string_view kKey = "Software\\ZEV\\ZEVOrrinXfer";
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 class SettingsStoreTest : public testing::Test {
  protected:
