@@ -83,15 +83,7 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
 }
 
 bool FolderHandle::Open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    error_ = errno;
-    return false;
-  }
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-  error_ = 0;
-  return true;
+  return Adopt(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 bool FolderHandle::OpenSubfolder(const FolderHandle& parent, const std::string& name) {
@@ -99,7 +91,11 @@ bool FolderHandle::OpenSubfolder(const FolderHandle& parent, const std::string& 
     error_ = errno;
     return false;
   }
-  const int fd = ::openat(parent.Descriptor(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return Adopt(::openat(parent.Descriptor(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// Takes over a descriptor just opened, or keeps errno when the open failed.
+bool FolderHandle::Adopt(int fd) {
   if (fd < 0) {
     error_ = errno;
     return false;

@@ -37,6 +37,8 @@ class FolderHandle {
   int Error() const { return error_; }
 
  private:
+  bool Adopt(int fd);
+
   int fd_ = -1;
   int error_ = 0;
 };
