@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/services/log_client.h"
-#include "case_name.h"
+#include "tests/support/case_name.h"
 #include "fixture_files.h"
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"

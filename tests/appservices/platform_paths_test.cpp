@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "case_name.h"
+#include "tests/support/case_name.h"
 #include "fixture_files.h"
 #include "platform/documents_folder.h"
 #include "platform/file_status.h"

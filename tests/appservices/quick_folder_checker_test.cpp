@@ -4,7 +4,7 @@
 
 #include "app/services/checker_result_codes.h"
 #include "app/services/default_path.h"
-#include "case_name.h"
+#include "tests/support/case_name.h"
 #include "fixture_files.h"
 #include "log_capture.h"
 #include "temp_folder.h"

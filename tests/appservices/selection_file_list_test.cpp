@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/services/checker_result_codes.h"
-#include "case_name.h"
+#include "tests/support/case_name.h"
 #include "fixture_files.h"
 #include "log_capture.h"
 #include "temp_folder.h"

@@ -5,7 +5,7 @@
 
 #include "service/formats/envelope_reader.h"
 #include "service/formats/envelope_writer.h"
-#include "tests/formats/case_name.h"
+#include "tests/support/case_name.h"
 
 namespace tidewell::formats {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/formats/case_name.h"
+#include "tests/support/case_name.h"
 
 namespace tidewell::formats {
 namespace {

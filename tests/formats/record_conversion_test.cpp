@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/formats/case_name.h"
+#include "tests/support/case_name.h"
 #include "tests/formats/fixed_clock.h"
 
 namespace tidewell::formats {

@@ -1,11 +1,11 @@
-// Names parameterised cases after the `name` member of their row.
+// Names each row of a parameterised table after its `name` field.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tidewell::formats {
+namespace tidewell {
 
 struct CaseName {
   template <typename Row>
@@ -14,4 +14,4 @@ struct CaseName {
   }
 };
 
-}  // namespace tidewell::formats
+}  // namespace tidewell
