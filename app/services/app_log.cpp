@@ -60,7 +60,7 @@ void CAppLog::Release() {
 
 CAppLog::~CAppLog() {
   m_bOpen.store(false);
-  _CloseFileDescriptor();
+  CloseFileDescriptor();
 }
 
 int CAppLog::Initialize(NoticeWindow* owner) { return Initialize(owner, LogSetup{}); }
@@ -69,30 +69,30 @@ int CAppLog::Initialize(NoticeWindow* owner, const LogSetup& setup) {
   if (m_pOwner != nullptr || owner == nullptr) return UI_ERR_PARAM;
   m_pOwner = owner;
   m_strPath.clear();
-  _DisableAllLevels();
+  DisableAllLevels();
   m_clock = setup.clock != nullptr ? setup.clock : &SystemLocalTime;
   m_lockTimeout = setup.lockTimeout;
   try {
-    _ReadSettings(setup);
+    ReadSettings(setup);
     bool anyLevelOn = false;
     for (const auto& enabled : m_bEnabled) anyLevelOn = anyLevelOn || enabled.load();
-    if (anyLevelOn) _OpenFile();
+    if (anyLevelOn) OpenFile();
   } catch (const LOGEXCEPTION& error) {
-    _Report(error.kind, error.code);
+    Report(error.kind, error.code);
   }
   return 0;
 }
 
-void CAppLog::_ReadSettings(const LogSetup& setup) {
+void CAppLog::ReadSettings(const LogSetup& setup) {
   SettingsKey key;
   if (const SettingsResult opened = key.OpenOrCreate(setup.store, kLogSettingsKey); !opened.Ok())
     throw LOGEXCEPTION{LOG_ERROR_SETTINGS, opened.error};
-  _ReadFilePath(key, setup);
-  _ReadLevels(key);
+  ReadFilePath(key, setup);
+  ReadLevels(key);
   if (const SettingsResult closed = key.Close(); !closed.Ok()) throw LOGEXCEPTION{LOG_ERROR_SETTINGS, closed.error};
 }
 
-void CAppLog::_ReadFilePath(SettingsKey& key, const LogSetup& setup) {
+void CAppLog::ReadFilePath(SettingsKey& key, const LogSetup& setup) {
   std::string path;
   const SettingsResult read = key.ReadString("FilePath", path, kFilePathCapacity);
   switch (read.status) {
@@ -116,31 +116,31 @@ void CAppLog::_ReadFilePath(SettingsKey& key, const LogSetup& setup) {
     throw LOGEXCEPTION{LOG_ERROR_SETTINGS, written.error};
 }
 
-void CAppLog::_ReadLevels(SettingsKey& key) {
+void CAppLog::ReadLevels(SettingsKey& key) {
   for (int level = LOG_LEVEL_ERROR; level <= LOG_LEVEL_DEBUG; ++level) {
     const char* name = LogLevelName(level);
     uint32_t value = 0;
     const SettingsResult read = key.ReadNumber(name, value);
     if (read.status == SettingsStatus::Missing) {
       if (const SettingsResult written = key.WriteNumber(name, 0); !written.Ok()) {
-        _DisableAllLevels();
+        DisableAllLevels();
         throw LOGEXCEPTION{LOG_ERROR_SETTINGS, written.error};
       }
       continue;
     }
     if (read.status == SettingsStatus::WrongType) {
-      _DisableAllLevels();
+      DisableAllLevels();
       throw LOGEXCEPTION{LOG_ERROR_VALUE, 0};
     }
     if (!read.Ok()) {
-      _DisableAllLevels();
+      DisableAllLevels();
       throw LOGEXCEPTION{LOG_ERROR_SETTINGS, read.error};
     }
     m_bEnabled[static_cast<size_t>(level)].store(value != 0);
   }
 }
 
-void CAppLog::_OpenFile() {
+void CAppLog::OpenFile() {
   // Appending only: the file is shared with other runs and never truncated.
   const int fd = ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) throw LOGEXCEPTION{LOG_ERROR_FILE, errno};
@@ -157,7 +157,7 @@ void CAppLog::Log(int level, std::string_view tag, std::string_view className, s
                   std::string_view message) {
   if (!m_bOpen.load(std::memory_order_acquire)) return;
   if (level < LOG_LEVEL_ERROR || level > LOG_LEVEL_DEBUG) {
-    _Report(LOG_ERROR_VALUE, 0);
+    Report(LOG_ERROR_VALUE, 0);
     return;
   }
   if (!m_bEnabled[static_cast<size_t>(level)].load(std::memory_order_relaxed)) return;
@@ -165,15 +165,15 @@ void CAppLog::Log(int level, std::string_view tag, std::string_view className, s
   std::unique_lock lock(m_mutex, std::defer_lock);
   if (!lock.try_lock_for(m_lockTimeout)) {
     // The holder closes the descriptor once it sees the file marked closed.
-    _FailAndClose(LOG_ERROR_LOCK, ETIMEDOUT);
+    FailAndClose(LOG_ERROR_LOCK, ETIMEDOUT);
     return;
   }
   if (!m_bOpen.load(std::memory_order_acquire)) {
-    _CloseFileDescriptor();
+    CloseFileDescriptor();
     return;
   }
-  _WriteRecord(level, tag, className, function, message);
-  if (!m_bOpen.load(std::memory_order_acquire)) _CloseFileDescriptor();
+  WriteRecord(level, tag, className, function, message);
+  if (!m_bOpen.load(std::memory_order_acquire)) CloseFileDescriptor();
 }
 
 void CAppLog::LogWithCode(int level, std::string_view tag, uint32_t value, std::string_view className,
@@ -186,7 +186,7 @@ void CAppLog::LogWithCode(int level, std::string_view tag, uint32_t value, std::
   Log(level, tagField, className, function, message);
 }
 
-void CAppLog::_WriteRecord(int level, std::string_view tagField, std::string_view className,
+void CAppLog::WriteRecord(int level, std::string_view tagField, std::string_view className,
                           std::string_view function, std::string_view message) {
   const LogTime time = m_clock();
   char stamp[96];
@@ -212,29 +212,29 @@ void CAppLog::_WriteRecord(int level, std::string_view tagField, std::string_vie
     const ssize_t written = ::write(m_nFile, rest.data(), rest.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      _FailAndClose(LOG_ERROR_FILE, errno);
-      _CloseFileDescriptor();
+      FailAndClose(LOG_ERROR_FILE, errno);
+      CloseFileDescriptor();
       return;
     }
     rest.remove_prefix(static_cast<size_t>(written));
   }
 }
 
-void CAppLog::_Report(int kind, int code) {
+void CAppLog::Report(int kind, int code) {
   if (m_pOwner == nullptr) return;
   m_pOwner->post(m_pOwner, WM_STATUSNOTICE_UI_LOGERROR, static_cast<uintptr_t>(kind), static_cast<intptr_t>(code));
 }
 
-void CAppLog::_FailAndClose(int kind, int code) {
+void CAppLog::FailAndClose(int kind, int code) {
   // Only the thread that closes the file reports, so a failure is posted once.
-  if (m_bOpen.exchange(false, std::memory_order_acq_rel)) _Report(kind, code);
+  if (m_bOpen.exchange(false, std::memory_order_acq_rel)) Report(kind, code);
 }
 
-void CAppLog::_DisableAllLevels() {
+void CAppLog::DisableAllLevels() {
   for (auto& enabled : m_bEnabled) enabled.store(false);
 }
 
-void CAppLog::_CloseFileDescriptor() {
+void CAppLog::CloseFileDescriptor() {
   if (m_nFile >= 0) {
     ::close(m_nFile);  // an error while closing is of no further use
     m_nFile = -1;

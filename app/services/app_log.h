@@ -79,16 +79,16 @@ class CAppLog {
  private:
   CAppLog() = default;
 
-  void _ReadSettings(const LogSetup& setup);
-  void _ReadFilePath(SettingsKey& key, const LogSetup& setup);
-  void _ReadLevels(SettingsKey& key);
-  void _OpenFile();
-  void _WriteRecord(int level, std::string_view tagField, std::string_view className,
+  void ReadSettings(const LogSetup& setup);
+  void ReadFilePath(SettingsKey& key, const LogSetup& setup);
+  void ReadLevels(SettingsKey& key);
+  void OpenFile();
+  void WriteRecord(int level, std::string_view tagField, std::string_view className,
                    std::string_view function, std::string_view message);
-  void _Report(int kind, int code);
-  void _FailAndClose(int kind, int code);
-  void _DisableAllLevels();
-  void _CloseFileDescriptor();
+  void Report(int kind, int code);
+  void FailAndClose(int kind, int code);
+  void DisableAllLevels();
+  void CloseFileDescriptor();
 
   NoticeWindow* m_pOwner = nullptr;
   std::string m_strPath;

@@ -29,7 +29,7 @@ CFileChecker::CFileChecker() : m_log("CFileChecker") {
   m_rules[FK_MISC] = {kMediaMaxSize, {".*"}};
 }
 
-bool CFileChecker::_HasAllowedExtension(const Rule& rule, const std::string& path) const {
+bool CFileChecker::HasAllowedExtension(const Rule& rule, const std::string& path) const {
   for (const std::string& extension : rule.extensions) {
     if (EndsWithIgnoringCase(path, extension)) return true;
   }
@@ -55,7 +55,7 @@ int32_t CFileChecker::Check(int kind, const std::vector<std::string>& files, int
       m_log.ErrorF("Check", "Not exists:%s index:%d", path.c_str(), *count);
       return UI_ERR_NOTEXIST;
     }
-    if (kind != FK_MISC && !_HasAllowedExtension(rule, path)) {
+    if (kind != FK_MISC && !HasAllowedExtension(rule, path)) {
       m_log.ErrorF("Check", "Invalid extension:%s index:%d", path.c_str(), *count);
       return UI_ERR_INVALIDFILE;
     }

@@ -29,7 +29,7 @@ class CFileChecker {
     std::vector<std::string> extensions;  // ".*" accepts every extension
   };
 
-  bool _HasAllowedExtension(const Rule& rule, const std::string& path) const;
+  bool HasAllowedExtension(const Rule& rule, const std::string& path) const;
 
   CLogClient m_log;
   std::array<Rule, 10> m_rules;

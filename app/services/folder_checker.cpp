@@ -70,12 +70,12 @@ int32_t CFolderChecker::CheckAvailable(int kind, std::string_view folder) {
 bool CFolderChecker::HasSameClassification(const std::string& folder, int kind) {
   if (!IsFileKind(kind)) return false;
   for (const std::string& extension : m_extensions[static_cast<size_t>(RulesKind(kind))]) {
-    if (_FindSameExtension(folder, extension)) return true;
+    if (FindSameExtension(folder, extension)) return true;
   }
   return false;
 }
 
-bool CFolderChecker::_FindSameExtension(const std::string& folder, const std::string& extension) {
+bool CFolderChecker::FindSameExtension(const std::string& folder, const std::string& extension) {
   const std::string pattern = folder + "/*" + extension;
   m_log.DebugF("_FindSameExtension", "Start serch [%s]", pattern.c_str());
   std::vector<FolderEntry> matches;

@@ -26,7 +26,7 @@ class CFolderChecker {
   int32_t CheckAvailable(int kind, std::string_view folder);
 
   bool HasSameClassification(const std::string& folder, int kind);
-  bool _FindSameExtension(const std::string& folder, const std::string& extension);
+  bool FindSameExtension(const std::string& folder, const std::string& extension);
 
  private:
   CLogClient m_log;

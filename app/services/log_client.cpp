@@ -9,23 +9,23 @@ CLogClient::CLogClient(std::string className)
     : m_strClassName(std::move(className)), m_strTag("U"), m_pLog(&CAppLog::GetInstance()) {}
 
 void CLogClient::Error(std::string_view function, std::string_view message) const {
-  _Write(LOG_LEVEL_ERROR, function, message);
+  Write(LOG_LEVEL_ERROR, function, message);
 }
 void CLogClient::Warning(std::string_view function, std::string_view message) const {
-  _Write(LOG_LEVEL_WARNING, function, message);
+  Write(LOG_LEVEL_WARNING, function, message);
 }
 void CLogClient::Information(std::string_view function, std::string_view message) const {
-  _Write(LOG_LEVEL_INFORMATION, function, message);
+  Write(LOG_LEVEL_INFORMATION, function, message);
 }
 void CLogClient::Debug(std::string_view function, std::string_view message) const {
-  _Write(LOG_LEVEL_DEBUG, function, message);
+  Write(LOG_LEVEL_DEBUG, function, message);
 }
 
 #define TIDEWELL_FORMATTED_LEVEL(method, level)                                 \
   void CLogClient::method(const char* function, const char* format, ...) const { \
     va_list args;                                                               \
     va_start(args, format);                                                     \
-    _WriteFormatted(level, function, format, args);                             \
+    WriteFormatted(level, function, format, args);                             \
     va_end(args);                                                               \
   }
 TIDEWELL_FORMATTED_LEVEL(ErrorF, LOG_LEVEL_ERROR)
@@ -34,12 +34,12 @@ TIDEWELL_FORMATTED_LEVEL(InformationF, LOG_LEVEL_INFORMATION)
 TIDEWELL_FORMATTED_LEVEL(DebugF, LOG_LEVEL_DEBUG)
 #undef TIDEWELL_FORMATTED_LEVEL
 
-void CLogClient::_Write(int level, std::string_view function, std::string_view message) const {
+void CLogClient::Write(int level, std::string_view function, std::string_view message) const {
   if (m_pLog == nullptr) return;
   m_pLog->Log(level, m_strTag, m_strClassName, function, message);
 }
 
-void CLogClient::_WriteFormatted(int level, const char* function, const char* format, va_list args) const {
+void CLogClient::WriteFormatted(int level, const char* function, const char* format, va_list args) const {
   if (m_pLog == nullptr || !m_pLog->IsEnabled(level)) return;
   va_list copy;
   va_copy(copy, args);

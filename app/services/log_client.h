@@ -26,8 +26,8 @@ class CLogClient {
   void DebugF(const char* function, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
  private:
-  void _Write(int level, std::string_view function, std::string_view message) const;
-  void _WriteFormatted(int level, const char* function, const char* format, va_list args) const;
+  void Write(int level, std::string_view function, std::string_view message) const;
+  void WriteFormatted(int level, const char* function, const char* format, va_list args) const;
 
   std::string m_strClassName;
   std::string m_strTag;

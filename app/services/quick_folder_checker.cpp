@@ -172,7 +172,7 @@ int32_t CQuickFolderChecker::ListFilesUp(std::vector<std::string>& files, int ki
   return result;
 }
 
-int CQuickFolderChecker::_FileLimitOfFolder() const {
+int CQuickFolderChecker::FileLimitOfFolder() const {
   // Every sub folder the handset creates takes the place of one file in the
   // media folder itself.
   if (!m_bMainFolder || m_nKind <= FK_TODO) return m_nMaxFiles;
@@ -204,7 +204,7 @@ int32_t CQuickFolderChecker::ListFilesUpInFolder(std::vector<std::string>& files
       }
       ++m_nFilesInFolder;
       ++m_nFilesInTotal;
-      if (m_nFilesInFolder > _FileLimitOfFolder()) {
+      if (m_nFilesInFolder > FileLimitOfFolder()) {
         m_log.Error("ListFilesUpInFolder", "OUT: UI_ERR_MAXFILENUM");
         return UI_ERR_MAXFILENUM;
       }

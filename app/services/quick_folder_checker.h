@@ -49,7 +49,7 @@ class CQuickFolderChecker {
                               const std::string& folder);
 
  private:
-  int _FileLimitOfFolder() const;
+  int FileLimitOfFolder() const;
 
   CLogClient m_log;
   std::string m_strBasePath;

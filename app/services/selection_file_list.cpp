@@ -36,14 +36,14 @@ std::string FormatRecord(const FileListEntry& record) {
 
 CSelectionFileList::CSelectionFileList() : m_log("CSelectionFileList") {}
 
-CSelectionFileList::~CSelectionFileList() { _Close(); }
+CSelectionFileList::~CSelectionFileList() { Close(); }
 
-void CSelectionFileList::_Close() {
+void CSelectionFileList::Close() {
   m_file.Close();  // nothing more to do about an error here
   m_records.clear();
 }
 
-std::string CSelectionFileList::_GetFullPath(const std::string& folder) {
+std::string CSelectionFileList::GetFullPath(const std::string& folder) {
   if (folder.empty()) {
     m_log.Warning("_GetFullPath", "Dir is empty. Returns only file name.");
     return kFileListName;
@@ -55,7 +55,7 @@ std::string CSelectionFileList::_GetFullPath(const std::string& folder) {
 
 int32_t CSelectionFileList::Create(const std::string& folder) {
   m_log.Debug("Create", "Starts");
-  if (const int error = WorkTextFile::CreateEmpty(_GetFullPath(folder)); error != 0) {
+  if (const int error = WorkTextFile::CreateEmpty(GetFullPath(folder)); error != 0) {
     m_log.ErrorF("Create", "File exception occured. code=%d", error);
     return UI_ERR_TMPFILE;
   }
@@ -65,8 +65,8 @@ int32_t CSelectionFileList::Create(const std::string& folder) {
 
 void CSelectionFileList::Delete(const std::string& folder) {
   m_log.Debug("Delete", "Starts");
-  _Close();
-  if (const int error = WorkTextFile::Remove(_GetFullPath(folder)); error != 0)
+  Close();
+  if (const int error = WorkTextFile::Remove(GetFullPath(folder)); error != 0)
     m_log.WarningF("Delete", "File exception occured. code=%d", error);
   m_log.DebugF("Delete", "%s in %s is deleted successfully.", kFileListName, folder.c_str());
 }
@@ -74,8 +74,8 @@ void CSelectionFileList::Delete(const std::string& folder) {
 int32_t CSelectionFileList::Read(const std::string& folder, std::vector<FileListEntry>& records) {
   m_log.Debug("Read", "Starts");
   records.clear();
-  _Close();
-  const std::string path = _GetFullPath(folder);
+  Close();
+  const std::string path = GetFullPath(folder);
   try {
     if (!m_file.Open(path)) throw FileError{m_file.Error()};
     m_log.DebugF("Read", "Start to read %s.", path.c_str());
@@ -88,7 +88,7 @@ int32_t CSelectionFileList::Read(const std::string& folder, std::vector<FileList
     std::vector<std::string> lines;
     if (!m_file.ReadLines(lines, kMaxListBytes)) throw FileError{m_file.Error()};
     for (const std::string& line : lines) {
-      FileListEntry record = _ParseRecord(line);
+      FileListEntry record = ParseRecord(line);
       records.push_back(record);
       m_records.push_back(std::move(record));
     }
@@ -103,7 +103,7 @@ int32_t CSelectionFileList::Read(const std::string& folder, std::vector<FileList
   return 0;
 }
 
-FileListEntry CSelectionFileList::_ParseRecord(const std::string& line) {
+FileListEntry CSelectionFileList::ParseRecord(const std::string& line) {
   m_log.DebugF("_ParseRecord", "Starts parsing (%s)", line.c_str());
   const size_t lastColon = line.rfind(':');
   if (lastColon == std::string::npos) throw CPropertyParseException("2nd colon is not found in (" + line + ")");
@@ -125,7 +125,7 @@ FileListEntry CSelectionFileList::_ParseRecord(const std::string& line) {
   return record;
 }
 
-int CSelectionFileList::_PrepareToUpdate() {
+int CSelectionFileList::PrepareToUpdate() {
   if (!m_file.Truncate()) return -1;
   const int count = static_cast<int>(m_records.size());
   m_log.DebugF("_PrepareToUpdate", "Returns %d", count);
@@ -147,7 +147,7 @@ int32_t CSelectionFileList::Update(const std::vector<int>& positions) {
     // The walk ends with the positions: a list longer than the largest index
     // must not take a stand-in end marker for a chosen row.
     size_t nextPosition = 0;
-    const int count = _PrepareToUpdate();
+    const int count = PrepareToUpdate();
     if (count < 0) throw FileError{m_file.Error()};
     for (int i = 0; i < count; ++i) {
       std::string line;
@@ -180,7 +180,7 @@ int32_t CSelectionFileList::Clear() {
     return UI_ERR_UPDATELIST;
   }
   try {
-    const int count = _PrepareToUpdate();
+    const int count = PrepareToUpdate();
     if (count < 0) throw FileError{m_file.Error()};
     for (int i = 0; i < count; ++i) {
       if (!m_file.Write("\n")) throw FileError{m_file.Error()};
@@ -190,7 +190,7 @@ int32_t CSelectionFileList::Clear() {
     m_log.ErrorF("Clear", "File exception occured. code=%d", error.code);
     return UI_ERR_UPDATELIST;
   }
-  _Close();
+  Close();
   m_log.DebugF("Clear", "%s is cleared successfully.", kFileListName);
   return 0;
 }

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/services/log_client.h"
+#include "platform/property_parse_exception.h"
 #include "platform/work_text_file.h"
 
 namespace tidewell {
@@ -23,13 +23,6 @@ struct FileListEntry {
   std::string title;
   std::string name;
   bool operator==(const FileListEntry&) const = default;
-};
-
-// A line of the list that cannot be parsed; Reason() says why.
-class CPropertyParseException : public std::runtime_error {
- public:
-  explicit CPropertyParseException(const std::string& reason) : std::runtime_error(reason) {}
-  std::string Reason() const { return what(); }
 };
 
 class CSelectionFileList {
@@ -55,14 +48,14 @@ class CSelectionFileList {
   // Blanks every line and closes the file. UI_ERR_UPDATELIST as Update.
   int32_t Clear();
 
-  std::string _GetFullPath(const std::string& folder);
-  FileListEntry _ParseRecord(const std::string& line);
+  std::string GetFullPath(const std::string& folder);
+  FileListEntry ParseRecord(const std::string& line);
   // Empties the open file; returns the number of records kept, or -1 when the
   // file could not be emptied.
-  int _PrepareToUpdate();
+  int PrepareToUpdate();
 
  private:
-  void _Close();
+  void Close();
 
   CLogClient m_log;
   WorkTextFile m_file;

@@ -76,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t parsed = 0;
   for (const std::string& line : lines) {
     try {
-      const FileListEntry record = list._ParseRecord(line);
+      const FileListEntry record = list.ParseRecord(line);
       if (record.index >= kIndexLimit || record.selected) std::abort();
       // Title, name and index survive being written back.
-      if (list._ParseRecord(FormatRecord(record)) != record) std::abort();
+      if (list.ParseRecord(FormatRecord(record)) != record) std::abort();
       ++parsed;
     } catch (const CPropertyParseException& error) {
       if (error.Reason().empty()) std::abort();

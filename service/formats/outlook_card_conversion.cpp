@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "service/formats/property_parse_exception.h"
+#include "platform/property_parse_exception.h"
 #include "service/formats/text_compare.h"
 
 namespace tidewell::formats {
@@ -177,7 +177,7 @@ OutlookCardResult ConvertCardForOutlook(std::string_view card, std::string& conv
     converted = CardConverter(card).Convert();
     return OutlookCardResult::Converted;
   } catch (const CPropertyParseException& error) {
-    if (message != nullptr) *message = "Format Error!!:" + error.Message();
+    if (message != nullptr) *message = "Format Error!!:" + error.Reason();
     return OutlookCardResult::FormatError;
   } catch (const std::exception& error) {
     // Allocation failure and the like: the card stays unconverted.

@@ -30,11 +30,11 @@ TEST_P(ParseRecordTest, SplitsAtTheLastTwoColons) {
   CSelectionFileList list;
   const ParseCase& row = GetParam();
   if (std::string(row.reason).empty()) {
-    const FileListEntry record = list._ParseRecord(row.line);
+    const FileListEntry record = list.ParseRecord(row.line);
     EXPECT_EQ(record, (FileListEntry{row.index, false, row.title, row.itemName}));
   } else {
     try {
-      list._ParseRecord(row.line);
+      list.ParseRecord(row.line);
       FAIL() << "accepted " << row.line;
     } catch (const CPropertyParseException& error) {
       EXPECT_EQ(error.Reason(), row.reason);
@@ -73,9 +73,9 @@ class SelectionFileListTest : public testing::Test {
 };
 
 TEST_F(SelectionFileListTest, FullPathAddsOneSeparator) {
-  EXPECT_EQ(list_._GetFullPath("/data/in"), "/data/in/~filelist.tmp");
-  EXPECT_EQ(list_._GetFullPath("/data/in/"), "/data/in/~filelist.tmp");
-  EXPECT_EQ(list_._GetFullPath(""), "~filelist.tmp");
+  EXPECT_EQ(list_.GetFullPath("/data/in"), "/data/in/~filelist.tmp");
+  EXPECT_EQ(list_.GetFullPath("/data/in/"), "/data/in/~filelist.tmp");
+  EXPECT_EQ(list_.GetFullPath(""), "~filelist.tmp");
 }
 
 TEST_F(SelectionFileListTest, CreateMakesAnEmptyFileAndTruncatesAnOldOne) {
