@@ -14,9 +14,23 @@ namespace {
 
 std::atomic<ReceivedFileWriter::WriteFunction> gWrite{nullptr};
 
+std::atomic<ReceivedFileWriter::LinkFunction> gLink{nullptr};
+std::atomic<ReceivedFileWriter::RenameFunction> gRename{nullptr};
+
 ssize_t WriteSome(int fd, const void* data, size_t length) {
   const ReceivedFileWriter::WriteFunction hook = gWrite.load();
   return hook != nullptr ? hook(fd, data, length) : ::write(fd, data, length);
+}
+
+int LinkAt(int fromDir, const char* from, int toDir, const char* to) {
+  const ReceivedFileWriter::LinkFunction hook = gLink.load();
+  return hook != nullptr ? hook(fromDir, from, toDir, to, 0) : ::linkat(fromDir, from, toDir, to, 0);
+}
+
+int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
+  const ReceivedFileWriter::RenameFunction hook = gRename.load();
+  return hook != nullptr ? hook(fromDir, from, toDir, to, RENAME_NOREPLACE)
+                         : ::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
 }
 
 // Writes everything; the system error number on failure, 0 on success.
@@ -107,6 +121,8 @@ bool FolderHandle::Adopt(int fd) {
 }
 
 void ReceivedFileWriter::SetWriteFunctionForTesting(WriteFunction write) { gWrite.store(write); }
+void ReceivedFileWriter::SetLinkFunctionForTesting(LinkFunction link) { gLink.store(link); }
+void ReceivedFileWriter::SetRenameFunctionForTesting(RenameFunction rename) { gRename.store(rename); }
 
 SaveOutcome ReceivedFileWriter::Save(const FolderHandle& folder, const std::string& base,
                                      const std::string& extension, std::string_view bytes) {
@@ -143,12 +159,12 @@ int ReceivedFileWriter::Publish(const FolderHandle& folder, const std::string& p
   for (int suffix = next; suffix < kSuffixLimit; ++suffix) {
     const std::string name = CandidateName(base, extension, suffix);
     int error = 0;
-    if (::linkat(dir, partName.c_str(), dir, name.c_str(), 0) != 0) {
+    if (LinkAt(dir, partName.c_str(), dir, name.c_str()) != 0) {
       error = errno;
       if (LinkingUnsupported(error)) {
         // File systems without hard links: an atomic rename that refuses to
         // replace, else writing the new name exclusively.
-        error = ::renameat2(dir, partName.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+        error = RenameNoReplaceAt(dir, partName.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
         if (RenameNoReplaceUnsupported(error)) {
           const int fd = ::openat(dir, name.c_str(), kNewFileFlags, 0666);
           if (fd < 0) {

@@ -60,6 +60,13 @@ class ReceivedFileWriter {
   // nullptr restores the system's write.
   using WriteFunction = ssize_t (*)(int fd, const void* data, size_t length);
   static void SetWriteFunctionForTesting(WriteFunction write);
+  // Tests take the publishing paths of file systems without hard links (or
+  // without a rename that refuses to replace) through these hooks, which fail
+  // the way such a file system does; nullptr restores the system's calls.
+  using LinkFunction = int (*)(int fromDir, const char* from, int toDir, const char* to, int flags);
+  using RenameFunction = int (*)(int fromDir, const char* from, int toDir, const char* to, unsigned flags);
+  static void SetLinkFunctionForTesting(LinkFunction link);
+  static void SetRenameFunctionForTesting(RenameFunction rename);
 
  private:
   int WritePartFile(const FolderHandle& folder, std::string_view bytes, std::string& partName);

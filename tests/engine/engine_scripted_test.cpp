@@ -269,6 +269,48 @@ TEST_F(ScriptedEngineTest, LeftoverBytesStartTheNextResponse) {
   ExpectScriptUsed(peer);
 }
 
+// Modes 4 and 5 name the service and challenge with MD5 of the UTC minute of
+// the fixed clock (13:23:04 counts as 13:23:00) followed by ":0419", in both
+// CONNECTs.
+const Bytes kServiceTarget = BytesHeader(0x46, TextBytes("ZEV-OPERATOR"));
+const Bytes kMinuteChallenge = BytesHeader(0x4D, test::DigestEntryOf(test::Md5Of(TextBytes("20261212T132300:0419"))));
+
+TEST_F(ScriptedEngineTest, Mode4ChallengesWithTheMinuteNonceAndChecksTheAnswer) {
+  const Bytes engineNonce = test::Md5Of(TextBytes("20261212T132300:0419"));
+  test::ScriptedPeer peer(
+      {{ConnectPacket(0x80, 0xFFFF, {kServiceTarget, kMinuteChallenge}),
+        ConnectPacket(0xC1, 0x0400, {BytesHeader(0x4D, test::DigestEntryOf(kHandsetNonce))})},
+       {ConnectPacket(0x80, 0x0400,
+                      {kServiceTarget, kMinuteChallenge,
+                       BytesHeader(0x4E, test::DigestEntryOf(test::AnswerFor(kHandsetNonce, "5863")))}),
+        ConnectPacket(0xA0, 0x0400,
+                      {BytesHeader(0x4A, TextBytes("ZEV-OPERATOR")),
+                       BytesHeader(0x4E, test::DigestEntryOf(test::AnswerFor(engineNonce, "7777"))),
+                       test::U32Header(0xCB, 0x01020304)})},
+       {Packet(0x81, {test::U32Header(0xCB, 0x01020304)}), kOk}});
+  Engine engine(FastHooks());
+  TransferItem item{"/nonexistent", 1, "x", "", "", 17, 0, 0};
+  // GetObjectData in mode 4 connects and disconnects only.
+  EXPECT_EQ(engine.GetObjectData(notices_.Window(), peer.Path().c_str(), 4, "5863 7777", &item, 1, &detail_),
+            RS_NORMAL);
+  ExpectScriptUsed(peer);
+}
+
+TEST_F(ScriptedEngineTest, Mode5ChallengesWithTheMinuteNonceInBothConnects) {
+  test::ScriptedPeer peer(
+      {{ConnectPacket(0x80, 0xFFFF, {kServiceTarget, kMinuteChallenge}),
+        ConnectPacket(0xC1, 0x0400, {BytesHeader(0x4D, test::DigestEntryOf(kHandsetNonce))})},
+       {ConnectPacket(0x80, 0x0400,
+                      {kServiceTarget, kMinuteChallenge,
+                       BytesHeader(0x4E, test::DigestEntryOf(test::AnswerFor(kHandsetNonce, "1234")))}),
+        ConnectPacket(0xC3, 0x0400, {})}});
+  Engine engine(FastHooks());
+  TransferItem item{"/nonexistent", 1, "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1, 0, 0};
+  EXPECT_EQ(engine.GetObjectData(notices_.Window(), peer.Path().c_str(), 5, "1234 5678", &item, 1, &detail_),
+            RS_ERR_FORBIDDEN);
+  ExpectScriptUsed(peer);
+}
+
 TEST_F(ScriptedEngineTest, SilentHandsetTimesOut) {
   test::ScriptedPeer peer({{kPlainConnect, {}}});
   Engine engine(FastHooks(300));

@@ -69,6 +69,20 @@ TEST(ParseHeadersTest, ReadsEveryFormAndStopsAfterTen) {
   EXPECT_EQ(list.begin()[2].value[0], 0x55);
 }
 
+TEST(ParseHeadersTest, EleventhHeaderIsNotReadAtAll) {
+  // Ten good headers, then one whose length field is malformed: reading it
+  // would refuse the whole area, so the parser must stop before it.
+  Bytes area;
+  for (int i = 0; i < 10; ++i) area.insert(area.end(), {header::kEndOfBody, 0x00, 0x03});
+  area.insert(area.end(), {header::kBody, 0x00, 0x01});
+  HeaderList list;
+  ASSERT_TRUE(ParseHeaders(area, list));
+  EXPECT_EQ(list.Count(), 10u);
+  // The same malformed header among the first ten is refused.
+  Bytes early(area.begin() + 3, area.end());
+  EXPECT_FALSE(ParseHeaders(early, list));
+}
+
 TEST(ParseHeadersTest, UserDefinedHeadersAreSizedByTheirTopBits) {
   // 0x30 (text form), 0x70 (bytes), 0xB0 (one byte), 0xF0 (four bytes), then a Body.
   const Bytes area = test::Concat({{0x30, 0x00, 0x05, 0x00, 0x41},

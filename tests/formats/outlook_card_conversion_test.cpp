@@ -47,8 +47,32 @@ INSTANTIATE_TEST_SUITE_P(
         RetypeCase{"TableResetForEachRun", "TEL;CELL:1\nTEL;CELL:2\nEMAIL:x\nTEL;CELL:3\nTEL;CELL:4\n",
                    "TEL;CELL:1\nTEL;VOICE:2\nEMAIL:x\nTEL;CELL:3\nTEL;VOICE:4\n"},
         RetypeCase{"DirectPlacementComesFirst", "TEL;VIDEO:1\nTEL;VOICE:2\n",
-                   "TEL;CELL:1\nTEL;VOICE:2\n"}),
-    CaseName());
+                   "TEL;CELL:1\nTEL;VOICE:2\n"},
+        // Each type of capacity one keeps its first number and moves the second
+        // to the first free general place.
+        RetypeCase{"SecondHomeFaxBecomesVoice", "TEL;HOME;FAX:1\nTEL;HOME;FAX:2\n",
+                   "TEL;HOME;FAX:1\nTEL;VOICE:2\n"},
+        RetypeCase{"SecondWorkFaxBecomesVoice", "TEL;WORK;FAX:1\nTEL;WORK;FAX:2\n",
+                   "TEL;WORK;FAX:1\nTEL;VOICE:2\n"},
+        RetypeCase{"SecondCarBecomesVoice", "TEL;CAR:1\nTEL;CAR:2\n", "TEL;CAR:1\nTEL;VOICE:2\n"},
+        RetypeCase{"SecondPagerBecomesVoice", "TEL;PAGER:1\nTEL;PAGER:2\n", "TEL;PAGER:1\nTEL;VOICE:2\n"},
+        RetypeCase{"SecondIsdnBecomesVoice", "TEL;ISDN:1\nTEL;ISDN:2\n", "TEL;ISDN:1\nTEL;VOICE:2\n"},
+        RetypeCase{"SecondPrefBecomesVoice", "TEL;PREF:1\nTEL;PREF:2\n", "TEL;PREF:1\nTEL;VOICE:2\n"},
+        RetypeCase{"SecondHomeFaxTakesCellWhenVoiceIsTaken",
+                   "TEL;VOICE:1\nTEL;HOME;FAX:2\nTEL;HOME;FAX:3\nTEL;WORK;FAX:4\n",
+                   "TEL;VOICE:1\nTEL;HOME;FAX:2\nTEL;CELL:3\nTEL;WORK;FAX:4\n"},
+        RetypeCase{"PagerAndIsdnShareTheFreePlaces", "TEL;PAGER:1\nTEL;PAGER:2\nTEL;ISDN:3\nTEL;ISDN:4\n",
+                   "TEL;PAGER:1\nTEL;VOICE:2\nTEL;ISDN:3\nTEL;CELL:4\n"},
+        RetypeCase{"SecondCarAndPrefTakeVoiceThenCell",
+                   "TEL;CAR:1\nTEL;PREF:2\nTEL;CAR:3\nTEL;PREF:4\n",
+                   "TEL;CAR:1\nTEL;PREF:2\nTEL;VOICE:3\nTEL;CELL:4\n"},
+        RetypeCase{"LowerCaseFaxTypes", "tel;home;fax:1\ntel;Home;Fax:2\ntel;work;fax:3\n",
+                   "tel;home;fax:1\nTEL;VOICE:2\ntel;work;fax:3\n"},
+        RetypeCase{"LowerCaseWorkVoiceHasTwoPlaces", "tel;work;voice:1\nTel;Work;Voice:2\ntel;work;voice:3\n",
+                   "tel;work;voice:1\nTel;Work;Voice:2\nTEL;VOICE:3\n"},
+        RetypeCase{"LowerCaseCarPagerIsdnPref", "tel;car:1\ntel;pager:2\ntel;isdn:3\ntel;pref:4\n",
+                   "tel;car:1\ntel;pager:2\ntel;isdn:3\ntel;pref:4\n"}),
+    test::CaseName());
 
 struct FailureCase {
   const char* name;
@@ -76,11 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"NoLineFeed", "BEGIN:VCARD", "Format Error!!:Missing BEGIN:VCARD property"},
                     FailureCase{"GrowthBeyondRoom", Card(kCarRun + kCarRun + kCarRun),
                                 "Format Error!!:Buffer is not enough"}),
-    CaseName());
+    test::CaseName());
 
 TEST(OutlookCardTest, GrowthUpToTheRoomIsAccepted) {
   std::string converted;
   ASSERT_EQ(ConvertCardForOutlook(Card(kCarRun + kCarRun), converted), OutlookCardResult::Converted);
+  const std::string retypedRun = "TEL;CAR:1\nTEL;VOICE:2\nTEL;CELL:3\nTEL;HOME;VOICE:4\nNOTE:x\n";
+  EXPECT_EQ(converted, Card(retypedRun + retypedRun));
   EXPECT_EQ(converted.size(), Card(kCarRun + kCarRun).size() + kOutlookCardGrowthLimit);
 }
 

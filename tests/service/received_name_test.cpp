@@ -36,6 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         RecordNameCase{"TraversalLosesItsSlashes", "../../etc/passwd", "....etcpasswd"},
         RecordNameCase{"ControlCharactersDropOrBecomeUnderscore", "a\tb\x7F" "c", "ab_c"},
         RecordNameCase{"Windows1252BecomesUtf8", "M\xFCller", "M\xC3\xBCller"},
+        // The printable signs 0xA0..0xBF become two-byte characters whose second
+        // byte looks like a C1 control's: they are kept.
+        RecordNameCase{"PrintableSignsA0ToBFKept", "\xA9 \xB0\xBD\xA3", "\xC2\xA9 \xC2\xB0\xC2\xBD\xC2\xA3"},
         RecordNameCase{"KeepsParentheses", "Ann (work)", "Ann (work)"},
         RecordNameCase{"DotIsNoName", ".", "NoName"},
         RecordNameCase{"DotDotLeftAfterRefusedCharactersIsNoName", "\"..\"", "NoName"},
@@ -76,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         MediaNameCase{"ControlCharactersReplaced", "a\r\nb", "", "a__b"},
         MediaNameCase{"BytesWithoutACharacterReplaced", "\x81\\b\x8E", "_", "b_"},
         MediaNameCase{"Windows1252BecomesUtf8", "caf\xE9.mp3", "", "caf\xC3\xA9.mp3"},
+        MediaNameCase{"PrintableSignsA0ToBFKept", "\xA9\xB0\\\xBD\xA3.jpg", "\xC2\xA9\xC2\xB0", "\xC2\xBD\xC2\xA3.jpg"},
         MediaNameCase{"LongNameKeepsItsExtension", std::string(300, 'a') + ".jpg", "", std::string(242, 'a') + ".jpg"},
         MediaNameCase{"LongFolderCut", std::string(300, 'f') + "\\a", std::string(255, 'f'), "a"}),
     [](const auto& row) { return std::string(row.param.label); });
