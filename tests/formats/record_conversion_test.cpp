@@ -121,19 +121,19 @@ TEST_P(SendAsTodoTest, Converts) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SendAsTodoTest,
     testing::Values(
-        TodoCase{"DueFromDtend", kToDoKind, "DTSTART:20040110T100000\r\nDTEND:20040110T120000\r\n",
+        TodoCase{"DueFromDtend", SERVICE_KIND_TODO, "DTSTART:20040110T100000\r\nDTEND:20040110T120000\r\n",
                  "BEGIN:VTODO\nDTSTART:20040110T100000\nDTEND:20040110T120000\n"
                  "DUE:20040110T120000\nEND:VTODO\n"},
-        TodoCase{"DueFromClockWithoutDtend", kToDoKind, "DTSTART:20040110T100000\r\n",
+        TodoCase{"DueFromClockWithoutDtend", SERVICE_KIND_TODO, "DTSTART:20040110T100000\r\n",
                  "BEGIN:VTODO\nDTSTART:20040110T100000\nDUE:20040109T080500\nEND:VTODO\n"},
-        TodoCase{"ExistingDueKept", kToDoKind, "DUE:20050101T000000\r\nDTEND:20040110T120000\r\n",
+        TodoCase{"ExistingDueKept", SERVICE_KIND_TODO, "DUE:20050101T000000\r\nDTEND:20040110T120000\r\n",
                  "BEGIN:VTODO\nDUE:20050101T000000\nDTEND:20040110T120000\nEND:VTODO\n"},
         // The due date takes the DTEND value, not its parameters.
-        TodoCase{"DtendWithParameter", kToDoKind, "DTEND;TZID=X:20040110T120000\r\n",
+        TodoCase{"DtendWithParameter", SERVICE_KIND_TODO, "DTEND;TZID=X:20040110T120000\r\n",
                  "BEGIN:VTODO\nDTEND;TZID=X:20040110T120000\nDUE:20040110T120000\nEND:VTODO\n"},
-        TodoCase{"CalendarKindUnchanged", 2, "DTEND:20040110T120000\r\n",
+        TodoCase{"CalendarKindUnchanged", SERVICE_KIND_CALENDAR, "DTEND:20040110T120000\r\n",
                  "BEGIN:VEVENT\nDTEND:20040110T120000\nEND:VEVENT\n"},
-        TodoCase{"SummaryAndDescriptionAsText", kToDoKind, "SUMMARY:a\r\nDESCRIPTION:b\r\n",
+        TodoCase{"SummaryAndDescriptionAsText", SERVICE_KIND_TODO, "SUMMARY:a\r\nDESCRIPTION:b\r\n",
                  "BEGIN:VTODO\nSUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:a\n"
                  "DESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:b\nDUE:20040109T080500\nEND:VTODO\n"}),
     CaseName());
@@ -142,7 +142,7 @@ TEST(RecordConversionTest, EachEventGetsItsOwnDue) {
   std::string out;
   ASSERT_EQ(ConvertRecordForSending("BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTEND:1\nEND:VEVENT\n"
                                     "BEGIN:VEVENT\nEND:VEVENT\nEND:VCALENDAR\n",
-                                    kCalendarRecordType, kToDoKind, FixedClock(), out),
+                                    kCalendarRecordType, SERVICE_KIND_TODO, FixedClock(), out),
             RecordConversionResult::Converted);
   EXPECT_EQ(out,
             "BEGIN:VCALENDAR\nBEGIN:VTODO\nDTEND:1\nDUE:1\nEND:VTODO\n"

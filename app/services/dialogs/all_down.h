@@ -54,7 +54,6 @@ class CAllDown : public QDialog {
  private:
   bool IsBackupMode() const;
   int FolderLimit() const;
-  void ApplyTexts();
   void ShowLoggedError(int base, const std::string& detail);
   QString Text(int base) const;
 

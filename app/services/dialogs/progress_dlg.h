@@ -34,6 +34,8 @@ class CProgressDlg : public QDialog {
 
   void OnCancel();
   bool IsCancelEnabled() const;
+  // The transfer has reached the point where it can no longer be cancelled.
+  void DisableCancel();
   void EndDialog(int result);
 
  public slots:

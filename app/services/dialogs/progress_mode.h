@@ -18,3 +18,14 @@ inline constexpr bool IsQuickProgressMode(int mode) {
 inline constexpr int kProgressMaximum = 100;
 
 }  // namespace tidewell::app
+
+namespace tidewell::app {
+
+// Where a bar at current goes when asked for requested: never back, never
+// beyond upper.
+inline constexpr int NextProgressPosition(int current, int requested, int upper) {
+  if (requested <= current) return current;
+  return requested > upper ? upper : requested;
+}
+
+}  // namespace tidewell::app

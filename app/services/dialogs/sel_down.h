@@ -22,8 +22,7 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTableWidget;
 
 namespace tidewell::app {
 
@@ -80,7 +79,7 @@ class CSelDown : public QDialog {
   bool m_bListLoaded = false;
   bool m_bEnding = false;
   CLogClient m_log;
-  QTreeWidget* m_pTitles = nullptr;
+  QTableWidget* m_pTitles = nullptr;
   QLineEdit* m_pFolder = nullptr;
   QPushButton* m_pDownload = nullptr;
   QPushButton* m_pCancel = nullptr;

@@ -15,7 +15,7 @@
 #include "app/workflows/app_state.h"
 
 class QPushButton;
-class QTreeWidget;
+class QTableWidget;
 
 namespace tidewell::app {
 
@@ -61,7 +61,7 @@ class CSelUp : public QDialog {
   QPushButton* m_pDelete = nullptr;
   QPushButton* m_pUpload = nullptr;
   QPushButton* m_pCancel = nullptr;
-  QTreeWidget* m_pList = nullptr;
+  QTableWidget* m_pList = nullptr;
 };
 
 }  // namespace tidewell::app

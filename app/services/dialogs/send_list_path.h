@@ -3,6 +3,7 @@
 // has the folder "/" (joined back as "/" + name, never "//" + name).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
