@@ -142,7 +142,8 @@ void CAppLog::ReadLevels(SettingsKey& key) {
 
 void CAppLog::OpenFile() {
   // Appending only: the file is shared with other runs and never truncated.
-  const int fd = ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Only its owner may read it: records carry the transfer password.
+  const int fd = ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) throw LOGEXCEPTION{LOG_ERROR_FILE, errno};
   if (::lseek(fd, 0, SEEK_END) < 0) {
     const int error = errno;
