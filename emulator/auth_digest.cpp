@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 namespace tidewell::emulator {
@@ -28,6 +29,17 @@ Digest ObexDigest(const Nonce& nonce, const std::string& password) {
   input.push_back(':');
   input.insert(input.end(), password.begin(), password.end());
   return Md5(input);
+}
+
+Nonce EngineChallengeNonce(bool serviceNamed, std::time_t when) {
+  if (!serviceNamed) return Md5(std::vector<uint8_t>{0});
+  std::tm utc{};
+  if (gmtime_r(&when, &utc) == nullptr) return {};
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d00:0419", utc.tm_year + 1900,
+                                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return {};
+  return Md5(std::vector<uint8_t>(text, text + length));
 }
 
 Nonce RandomNonce() {

@@ -53,13 +53,18 @@
 //     the same challenge as modes 2 and 3.
 //   A wrong or missing digest is answered with Unauthorized and a new
 //   challenge.
+//   The client's own challenge must carry the nonce the engine makes (see
+//   checkClientNonce); a CONNECT challenging with another one is refused with
+//   Forbidden.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -173,6 +178,12 @@ struct EmulatorConfig {
   bool sendLength = true;               // Length header in the first GET answer
   uint32_t connectionId = 0x0A0B0C0D;   // handed out in modes 4 and 5
   std::optional<Nonce> fixedNonce;      // our challenge's nonce; unset = random per challenge
+  // The nonce of a client's challenge must be MD5 of one zero byte without
+  // Target, and with Target MD5 of the UTC minute as "YYYYMMDDThhmm00:0419"
+  // (this minute or the one before, for a challenge made as the minute
+  // turned). Off for test clients that challenge with nonces of their own.
+  bool checkClientNonce = true;
+  std::function<std::time_t()> utcNow;  // clock of that check; unset = the system's
   bool keepRecords = true;              // false: requests are counted, not kept (long runs)
   std::vector<FaultRule> faults;
   AuthFaults auth;

@@ -1,6 +1,7 @@
 #include "emulator/handset_session.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "emulator/object_store.h"
 
@@ -271,7 +272,12 @@ std::size_t HandsetSession::ResponseLimit() const {
 std::vector<uint8_t> HandsetSession::Connect(const ParsedRequest& request) {
   clientMaxPacket_ = request.maxPacket;
   if (const RecordedHeader* challenge = request.Find(obex::kHdrAuthChallenge)) {
-    if (auto nonce = TagZero(challenge->value)) {
+    const auto nonce = TagZero(challenge->value);
+    if (config_.checkClientNonce && !ClientNonceAccepted(request, nonce)) {
+      state_ = State::Idle;
+      return ConnectRefusal(obex::kRespForbidden);
+    }
+    if (nonce) {
       Nonce copy{};
       std::copy_n(nonce->begin(), std::min(nonce->size(), copy.size()), copy.begin());
       clientNonce_ = copy;
@@ -316,6 +322,21 @@ std::vector<uint8_t> HandsetSession::Challenge() {
   }
   value.insert(value.end(), auth.extraChallengeEntries.begin(), auth.extraChallengeEntries.end());
   return response.Bytes(obex::kHdrAuthChallenge, value).Finish();
+}
+
+// The minute before counts too: the client may have made its nonce just
+// before the minute turned.
+bool HandsetSession::ClientNonceAccepted(const ParsedRequest& request,
+                                         const std::optional<std::vector<uint8_t>>& nonce) const {
+  constexpr std::time_t kMinute = 60;
+  if (!nonce) return false;
+  const bool serviceNamed = request.Find(obex::kHdrTarget) != nullptr;
+  const std::time_t now = config_.utcNow ? config_.utcNow() : std::time(nullptr);
+  for (const std::time_t when : {now, now - kMinute}) {
+    const Nonce expected = EngineChallengeNonce(serviceNamed, when);
+    if (std::equal(expected.begin(), expected.end(), nonce->begin(), nonce->end())) return true;
+  }
+  return false;
 }
 
 bool HandsetSession::DigestMatches(const ParsedRequest& request) const {

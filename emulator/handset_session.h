@@ -67,6 +67,7 @@ class HandsetSession {
 
   bool ConnectionIdMismatch(const ParsedRequest& request) const;
   bool DigestMatches(const ParsedRequest& request) const;
+  bool ClientNonceAccepted(const ParsedRequest& request, const std::optional<std::vector<uint8_t>>& nonce) const;
   uint8_t ConnectFlags() const { return config_.auth.flagsNotZero ? 0x01 : 0x00; }
   std::size_t ResponseLimit() const;
   std::size_t AcceptedRequestLength(uint8_t opcode) const;

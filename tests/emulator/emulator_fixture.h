@@ -32,6 +32,7 @@ class EmulatorTest : public ::testing::Test {
     store_ = pattern;
     config_.store = store_;
     config_.fixedNonce = kFixedNonce;
+    config_.checkClientNonce = false;  // these clients challenge with kClientNonce
   }
   void TearDown() override {
     client_.reset();

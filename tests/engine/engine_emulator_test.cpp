@@ -460,6 +460,14 @@ INSTANTIATE_TEST_SUITE_P(
                  RS_ERR_AUTHORITY},
         AuthCase{"Mode4MissingConnectionIdIsAccepted", 4, "5863 5863",
                  [](emu::EmulatorConfig& c) { c.auth.noConnectionId = true; }, RS_NORMAL},
+        // The handset's clock is an hour off: our minute nonce is not the one
+        // it expects, and it refuses.
+        AuthCase{"Mode4NonceOfAnotherHourRefused", 4, "5863 5863",
+                 [](emu::EmulatorConfig& c) { c.utcNow = [] { return std::time(nullptr) + 3600; }; },
+                 RS_ERR_FORBIDDEN},
+        AuthCase{"Mode5NonceOfAnotherHourRefused", 5, "5863 5863",
+                 [](emu::EmulatorConfig& c) { c.utcNow = [] { return std::time(nullptr) - 3600; }; },
+                 RS_ERR_FORBIDDEN},
         AuthCase{"DisconnectSuccessWithHeaders", 2, "5863",
                  [](emu::EmulatorConfig& c) { c.auth.disconnectWithHeaders = true; }, RS_ERR_COM}),
     test::ByLabel());
