@@ -1,0 +1,124 @@
+// What the dialog tests share: message boxes and choosers answered by
+// script and recorded, exact-length paths, and the program state.
+#pragma once
+
+#include <QApplication>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/services/dialogs/file_choosers.h"
+#include "app/services/dialogs/message_box.h"
+#include "app/workflows/app_state.h"
+#include "app/workflows/window_kind.h"
+
+namespace tidewell::test {
+
+using app::MessageAnswer;
+using app::MessageButtons;
+using app::MessageIcon;
+
+struct ShownMessage {
+  QString text;
+  QString caption;
+  MessageIcon icon;
+  MessageButtons buttons;
+};
+
+// Records every message box and answers from a script (Ok once it runs out).
+class MessageScript {
+ public:
+  MessageScript() {
+    m_previous = app::SetMessagePresenter([this](const app::MessageRequest& request) {
+      shown.push_back({request.text, request.caption, request.icon, request.buttons});
+      if (answers.empty()) return MessageAnswer::Ok;
+      const MessageAnswer answer = answers.front();
+      answers.pop_front();
+      return answer;
+    });
+  }
+  ~MessageScript() { app::SetMessagePresenter(m_previous); }
+  MessageScript(const MessageScript&) = delete;
+  MessageScript& operator=(const MessageScript&) = delete;
+
+  std::vector<ShownMessage> shown;
+  std::deque<MessageAnswer> answers;
+
+ private:
+  app::MessagePresenter m_previous;
+};
+
+// Answers the file-open chooser with a fixed list (or a cancel) and keeps the requests.
+class OpenFilesScript {
+ public:
+  OpenFilesScript() {
+    m_previous = app::SetOpenFilesChooser([this](const app::OpenFilesRequest& request) {
+      requests.push_back(request);
+      return answer;
+    });
+  }
+  ~OpenFilesScript() { app::SetOpenFilesChooser(m_previous); }
+  OpenFilesScript(const OpenFilesScript&) = delete;
+  OpenFilesScript& operator=(const OpenFilesScript&) = delete;
+
+  void Choose(const QStringList& paths, const QString& folder = {}) {
+    answer.accepted = true;
+    answer.paths = paths;
+    answer.folder = folder;
+  }
+
+  app::OpenFilesAnswer answer;
+  std::vector<app::OpenFilesRequest> requests;
+
+ private:
+  app::OpenFilesChooser m_previous;
+};
+
+class FolderScript {
+ public:
+  FolderScript() {
+    m_previous = app::SetFolderChooser([this](const app::FolderRequest& request) {
+      requests.push_back(request);
+      return answer;
+    });
+  }
+  ~FolderScript() { app::SetFolderChooser(m_previous); }
+  FolderScript(const FolderScript&) = delete;
+  FolderScript& operator=(const FolderScript&) = delete;
+
+  void Choose(const std::string& folder) {
+    answer.status = app::FolderStatus::Chosen;
+    answer.folder = QString::fromStdString(folder);
+  }
+
+  app::FolderAnswer answer;
+  std::vector<app::FolderRequest> requests;
+
+ private:
+  app::FolderChooser m_previous;
+};
+
+// base + "/" + a name of 'x's, the whole exactly `bytes` long (base must be shorter).
+inline std::string PathOfBytes(const std::string& base, size_t bytes, const std::string& suffix = {}) {
+  return base + "/" + std::string(bytes - base.size() - 1 - suffix.size(), 'x') + suffix;
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// The visible top-level button with this text, or nullptr.
+template <typename Widget>
+QPushButton* ButtonOf(Widget& widget, const QString& text) {
+  for (QPushButton* button : widget.template findChildren<QPushButton*>()) {
+    if (button->text() == text) return button;
+  }
+  return nullptr;
+}
+
+}  // namespace tidewell::test
