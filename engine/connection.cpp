@@ -37,9 +37,9 @@ struct Passwords {
 
 Passwords PasswordsOf(int mode, std::string_view text) {
   switch (mode) {
-    case 1: return {};
-    case 4:
-    case 5: return {PasswordField(text, 0), PasswordField(text, 1)};
+    case TRANSFER_MODE_SEND: return {};
+    case TRANSFER_MODE_RESTORE:
+    case TRANSFER_MODE_BACKUP: return {PasswordField(text, 0), PasswordField(text, 1)};
     default: return {std::string(text), {}};
   }
 }
@@ -49,8 +49,12 @@ Passwords PasswordsOf(int mode, std::string_view text) {
 Request FirstConnect(const Session& session) {
   Request request = Request::Connect(kLargestPacket);
   const int mode = session.Mode();
-  if (mode == 4 || mode == 5) request.AddBytes(header::kTarget, ServiceNameBytes());
-  if (mode >= 2 && mode <= 5) request.AddBytes(header::kAuthChallenge, DigestEntry(NewEngineNonce(session)));
+  if (mode == TRANSFER_MODE_RESTORE || mode == TRANSFER_MODE_BACKUP) {
+    request.AddBytes(header::kTarget, ServiceNameBytes());
+  }
+  if (mode >= TRANSFER_MODE_RECEIVE_ALL && mode <= TRANSFER_MODE_BACKUP) {
+    request.AddBytes(header::kAuthChallenge, DigestEntry(NewEngineNonce(session)));
+  }
   return request;
 }
 
@@ -110,7 +114,7 @@ int Connect(Session& session, std::string_view password) {
   if (!wellFormed || view.flags != 0) return RS_ERR_AUTHORITY;
   // Below the OBEX minimum a PUT would have no room for data.
   state.peerMaxPacket = std::max(view.maxPacket, kMinimumPeerPacket);
-  if (firstCode == kSuccessCode) return mode == 1 ? RS_NORMAL : RS_ERR_AUTHORITY;
+  if (firstCode == kSuccessCode) return mode == TRANSFER_MODE_SEND ? RS_NORMAL : RS_ERR_AUTHORITY;
 
   Digest handsetNonce;
   result = ReadChallenge(view, handsetNonce);
@@ -131,7 +135,9 @@ int Connect(Session& session, std::string_view password) {
   if (secondCode != kSuccessCode) return MapResponse(view.code);
   if (!wellFormed) return RS_ERR_AUTHORITY;
 
-  if (mode == 2 || mode == 3) return view.length == kConnectFixedPart ? RS_NORMAL : RS_ERR_AUTHORITY;
+  if (mode == TRANSFER_MODE_RECEIVE_ALL || mode == TRANSFER_MODE_RECEIVE_SELECTED) {
+    return view.length == kConnectFixedPart ? RS_NORMAL : RS_ERR_AUTHORITY;
+  }
   if (session.UsesConnectionId()) {
     return CheckServiceResponse(session, view, AnswerDigest(engineNonce, passwords.expected));
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/byte_cursor.h"
+#include "platform/transfer_codes.h"
 
 namespace wirelet {
 namespace {
@@ -51,7 +52,7 @@ Digest AnswerDigest(const Digest& nonce, std::string_view password) {
 }
 
 Digest EngineNonce(int mode, std::time_t utcNow) {
-  if (mode != 4 && mode != 5) {
+  if (mode != TRANSFER_MODE_RESTORE && mode != TRANSFER_MODE_BACKUP) {
     const uint8_t zero = 0;
     return Md5(std::span(&zero, 1));
   }

@@ -30,11 +30,11 @@ std::string PortTagOf(std::string_view port) {
 
 int RunFlow(Session& session, bool get, std::span<const TransferItem> items) {
   switch (session.Mode()) {
-    case 1: return get ? RS_NORMAL : SendFiles(session, items);
-    case 2: return get ? ReceiveObjects(session, items) : RS_NORMAL;
-    case 3: return get ? ReceiveListedFiles(session, items) : RS_NORMAL;
-    case 4: return get ? RS_NORMAL : SendRecords(session, items);
-    case 5: return get ? ReceiveBackup(session, items) : RS_NORMAL;
+    case TRANSFER_MODE_SEND: return get ? RS_NORMAL : SendFiles(session, items);
+    case TRANSFER_MODE_RECEIVE_ALL: return get ? ReceiveObjects(session, items) : RS_NORMAL;
+    case TRANSFER_MODE_RECEIVE_SELECTED: return get ? ReceiveListedFiles(session, items) : RS_NORMAL;
+    case TRANSFER_MODE_RESTORE: return get ? RS_NORMAL : SendRecords(session, items);
+    case TRANSFER_MODE_BACKUP: return get ? ReceiveBackup(session, items) : RS_NORMAL;
     default: return RS_NORMAL;
   }
 }
@@ -127,16 +127,18 @@ int Engine::RunCall(Direction direction, NoticeWindow* window, const char* port,
 
 int Engine::CleanUpAfterGet(int result, int mode, std::span<const TransferItem> items) {
   if (result == RS_NORMAL) return result;
-  if (mode == 2 || mode == 5) {
+  if (mode == TRANSFER_MODE_RECEIVE_ALL || mode == TRANSFER_MODE_BACKUP) {
     // A failed receive leaves no received file behind, completed ones included.
     return RemoveItemFiles(state_, items, static_cast<size_t>(std::max(state_.objectsTried, 0)), result);
   }
-  if (mode == 3 && !items.empty()) RemoveFileIfPresent(std::string(PathLine(items[0].paths, 1)));
+  if (mode == TRANSFER_MODE_RECEIVE_SELECTED && !items.empty()) {
+    RemoveFileIfPresent(std::string(PathLine(items[0].paths, 1)));
+  }
   return result;
 }
 
 int Engine::CleanUpAfterPut(int result, int mode, std::span<const TransferItem> items) {
-  if (result != RS_NORMAL || mode != 4) return result;
+  if (result != RS_NORMAL || mode != TRANSFER_MODE_RESTORE) return result;
   // A completed restore consumes its source files.
   return RemoveItemFiles(state_, items, items.size(), result);
 }

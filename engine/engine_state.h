@@ -12,6 +12,7 @@
 
 #include "engine/link_timing.h"
 #include "platform/notice_window.h"
+#include "platform/transfer_codes.h"
 
 namespace wirelet {
 
@@ -24,17 +25,12 @@ struct EngineHooks {
   std::filesystem::path workFolder;
 };
 
-// Object kinds the engine tells apart.
-namespace kind {
-inline constexpr int32_t kContacts = 1;
-inline constexpr int32_t kCalendar = 2;
-inline constexpr int32_t kNotes = 3;
-inline constexpr int32_t kToDo = 18;
-}  // namespace kind
-
-// Progress of these kinds is counted in records, of all others in bytes.
-constexpr bool IsRecordKind(int32_t k) {
-  return k == kind::kContacts || k == kind::kCalendar || k == kind::kNotes || k == kind::kToDo;
+// The record kinds (vCard, vCalendar, vNote records) have their progress
+// counted in records against the handset's record total; all other kinds are
+// counted in bytes.
+constexpr bool CountsProgressInRecords(int32_t k) {
+  return k == SERVICE_KIND_CONTACTS || k == SERVICE_KIND_CALENDAR || k == SERVICE_KIND_NOTES ||
+         k == SERVICE_KIND_TODO;
 }
 
 struct EngineState {

@@ -22,7 +22,7 @@ class Session {
   const EngineHooks& Hooks() const { return hooks_; }
   int Mode() const { return mode_; }
   // Modes 4 and 5 address the service and name the connection in requests.
-  bool UsesConnectionId() const { return mode_ == 4 || mode_ == 5; }
+  bool UsesConnectionId() const { return mode_ == TRANSFER_MODE_RESTORE || mode_ == TRANSFER_MODE_BACKUP; }
 
   void AddConnectionId(Request& request) const { request.AddFourBytes(header::kConnectionId, state_.connectionId); }
 

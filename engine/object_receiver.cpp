@@ -35,10 +35,10 @@ std::string_view AsText(std::span<const uint8_t> value) {
 // byte-measured kinds have none.
 uint32_t BackupEstimate(int32_t k) {
   switch (k) {
-    case kind::kContacts: return 700;
-    case kind::kCalendar:
-    case kind::kToDo: return 400;
-    case kind::kNotes: return 34;
+    case SERVICE_KIND_CONTACTS: return 700;
+    case SERVICE_KIND_CALENDAR:
+    case SERVICE_KIND_TODO: return 400;
+    case SERVICE_KIND_NOTES: return 34;
     default: return 0;
   }
 }
@@ -75,9 +75,9 @@ struct ObjectPlace {
 
 void PostReceiveProgress(Session& session, const ObjectPlace& place) {
   const EngineState& state = session.State();
-  const bool records = IsRecordKind(state.kind);
+  const bool records = CountsProgressInRecords(state.kind);
   int64_t percent = 0;
-  if (session.Mode() == 3) {
+  if (session.Mode() == TRANSFER_MODE_RECEIVE_SELECTED) {
     percent = Percent(place.fileIndex, place.fileCount) +
               Percent(state.bytesReceived, int64_t{state.objectLength} * place.fileCount);
   } else if (records) {
@@ -86,7 +86,7 @@ void PostReceiveProgress(Session& session, const ObjectPlace& place) {
     percent = Percent(state.bytesReceived, state.objectLength);
   }
   session.PostData(tidewell::WM_STATUSNOTICE_DATAOBJECT, percent);
-  if (session.Mode() != 5) return;
+  if (session.Mode() != TRANSFER_MODE_BACKUP) return;
   const int64_t items = state.itemCount;
   const int64_t part = records ? Percent(state.recordsSeen, int64_t{state.recordsExpected} * items)
                                : Percent(state.bytesReceived, int64_t{state.objectLength} * items);
@@ -95,7 +95,7 @@ void PostReceiveProgress(Session& session, const ObjectPlace& place) {
 
 // A notes store is judged empty by an empty body: its records are large.
 bool NotesBackupHasNoData(const EngineState& state, std::span<const uint8_t> body) {
-  return state.kind == kind::kNotes && state.recordsSeen == 0 && body.empty();
+  return state.kind == SERVICE_KIND_NOTES && state.recordsSeen == 0 && body.empty();
 }
 
 // The calendar entries of a backup, counted beside the store's own marker:
@@ -116,9 +116,9 @@ struct CalendarEntries {
 // record or a small packet size must not make a full store look empty.
 bool RecordBackupHasNoData(const EngineState& state, const CalendarEntries& entries) {
   switch (state.kind) {
-    case kind::kContacts: return state.recordsSeen == 0;
-    case kind::kCalendar:
-    case kind::kToDo: return state.recordsSeen == 0 && entries.Count() == 0;
+    case SERVICE_KIND_CONTACTS: return state.recordsSeen == 0;
+    case SERVICE_KIND_CALENDAR:
+    case SERVICE_KIND_TODO: return state.recordsSeen == 0 && entries.Count() == 0;
     default: return false;
   }
 }
@@ -126,7 +126,7 @@ bool RecordBackupHasNoData(const EngineState& state, const CalendarEntries& entr
 int AbsorbHeaders(Session& session, const ResponseView& view, LocalFile& file, RecordCounter& counter,
                   CalendarEntries& entries) {
   EngineState& state = session.State();
-  const bool counting = session.Mode() == 2 || session.Mode() == 5;
+  const bool counting = session.Mode() == TRANSFER_MODE_RECEIVE_ALL || session.Mode() == TRANSFER_MODE_BACKUP;
   int result = RS_NORMAL;
   for (const HeaderEntry& entry : view.headers) {
     if (IsBody(entry.id)) {
@@ -138,7 +138,7 @@ int AbsorbHeaders(Session& session, const ResponseView& view, LocalFile& file, R
         counter.Feed(AsText(entry.Value()));
         state.recordsSeen = counter.Count();
       }
-      if (session.Mode() == 5) {
+      if (session.Mode() == TRANSFER_MODE_BACKUP) {
         entries.Feed(AsText(entry.Value()));
         if (NotesBackupHasNoData(state, entry.Value())) result = RS_ERR_NOSELECTDATA;
       }
@@ -157,7 +157,8 @@ int GetObject(Session& session, std::string_view name, const std::string& path, 
   state.bytesSent = 0;
   LocalFile file;
   // Mode 3 gathers every picked file in one data file.
-  if (!file.Open(path, session.Mode() == 3 ? LocalFile::Mode::OpenOrCreate : LocalFile::Mode::Create)) {
+  const bool appends = session.Mode() == TRANSFER_MODE_RECEIVE_SELECTED;
+  if (!file.Open(path, appends ? LocalFile::Mode::OpenOrCreate : LocalFile::Mode::Create)) {
     state.lastError = file.Error();
     return RS_ERR_FILEIO;
   }
@@ -187,10 +188,10 @@ int GetObject(Session& session, std::string_view name, const std::string& path, 
     PostReceiveProgress(session, place);
     if (view.code != response::kContinue) break;
   }
-  if (result == RS_NORMAL && session.Mode() == 5 && RecordBackupHasNoData(state, entries)) {
+  if (result == RS_NORMAL && session.Mode() == TRANSFER_MODE_BACKUP && RecordBackupHasNoData(state, entries)) {
     result = RS_ERR_NOSELECTDATA;
   }
-  if (result == RS_NORMAL && session.Mode() == 5 && IsRecordKind(state.kind)) {
+  if (result == RS_NORMAL && session.Mode() == TRANSFER_MODE_BACKUP && CountsProgressInRecords(state.kind)) {
     session.PostData(tidewell::WM_STATUSNOTICE_DATAOBJECT, 100);
   }
   if (!file.Close() && result == RS_NORMAL) {
@@ -304,7 +305,7 @@ int ReceiveObjects(Session& session, std::span<const TransferItem> items) {
     const TransferItem& item = items[i];
     state.kind = item.kind;
     session.PostData(tidewell::WM_STATUSNOTICE_DATASTART, 0);
-    if (IsRecordKind(item.kind)) {
+    if (CountsProgressInRecords(item.kind)) {
       const int result = ReadTotalRecords(session, TextOf(item.infoName));
       if (result != RS_NORMAL) return result;
     }

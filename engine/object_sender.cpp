@@ -48,7 +48,7 @@ struct FilePlace {
 void PostSendProgress(Session& session, const FilePlace& place) {
   const EngineState& state = session.State();
   int64_t percent = 0;
-  if (session.Mode() == 1 && IsRecordKind(state.kind)) {
+  if (session.Mode() == TRANSFER_MODE_SEND && CountsProgressInRecords(state.kind)) {
     percent = Percent(place.fileIndex, place.fileCount);
   } else {
     // An empty file is wholly sent by its one packet.
@@ -57,7 +57,7 @@ void PostSendProgress(Session& session, const FilePlace& place) {
               Percent(place.fileIndex, place.fileCount);
   }
   session.PostData(tidewell::WM_STATUSNOTICE_DATAOBJECT, percent);
-  if (session.Mode() == 4 && state.itemCount != 0) {
+  if (session.Mode() == TRANSFER_MODE_RESTORE && state.itemCount != 0) {
     session.PostData(tidewell::WM_STATUSNOTICE_DATATOTAL,
                      percent / state.itemCount + Percent(place.itemIndex, state.itemCount));
   }
@@ -172,7 +172,7 @@ int SendRecordsOfFile(Session& session, const TransferItem& item, int itemIndex,
                       const std::string& temporary) {
   EngineState& state = session.State();
   const int32_t k = item.kind;
-  const bool wrap = k == kind::kCalendar || k == kind::kToDo;
+  const bool wrap = k == SERVICE_KIND_CALENDAR || k == SERVICE_KIND_TODO;
   RecordFinder finder(source, k, state.fileSize);
   const uint32_t records = CountRecords(finder);
   const uint64_t fileSize = state.fileSize;
@@ -186,20 +186,20 @@ int SendRecordsOfFile(Session& session, const TransferItem& item, int itemIndex,
       return RS_ERR_FILEIO;
     }
     if (length == 0) break;
-    if (k == kind::kCalendar && index + 1 == records) {
+    if (k == SERVICE_KIND_CALENDAR && index + 1 == records) {
       length += std::min<uint64_t>(kCalendarTrailer.size(), fileSize - position - length);
     }
     const int written = WriteRecordFile(state, source, position, length, temporary, wrap, index == 0);
     if (written != RS_NORMAL) return written;
     position += length;
-    if (k == kind::kContacts && index == 0) {
+    if (k == SERVICE_KIND_CONTACTS && index == 0) {
       ++index;  // the first card is the handset owner's own and stays on the handset
       continue;
     }
     const int result = PutObject(session, TextOf(item.objectName), temporary,
                                  FilePlace{itemIndex, static_cast<int>(index), static_cast<int>(records)});
     // A full contacts store ends this file's records, not the restore.
-    if (k == kind::kContacts && result == tidewell::RS_ERR_DBFULL) return RS_NORMAL;
+    if (k == SERVICE_KIND_CONTACTS && result == tidewell::RS_ERR_DBFULL) return RS_NORMAL;
     if (result != RS_NORMAL) return result;
     ++index;
     consumed += length;

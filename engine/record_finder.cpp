@@ -73,10 +73,10 @@ uint64_t RecordFinder::FindCalendarRecord(uint64_t position) {
 uint64_t RecordFinder::Find(uint64_t position) {
   if (position >= fileSize_) return 0;
   uint64_t length = 0;
-  if (kind_ == kind::kCalendar) {
+  if (kind_ == SERVICE_KIND_CALENDAR) {
     length = FindCalendarRecord(position);
   } else {
-    const std::string_view marker = kind_ == kind::kContacts ? kCardEnd : kNoteEnd;
+    const std::string_view marker = kind_ == SERVICE_KIND_CONTACTS ? kCardEnd : kNoteEnd;
     const auto end = FindMarker(marker, position);
     length = end ? *end + marker.size() - position : 0;
   }

@@ -14,6 +14,7 @@
 #ifndef TIDEWELL_ENGINE_WIRELET_API_H
 #define TIDEWELL_ENGINE_WIRELET_API_H
 
+#include "platform/export.h"
 #include "platform/notice_window.h"
 #include "platform/transfer_item.h"
 
@@ -21,11 +22,7 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
-#define WIRELET_API __attribute__((visibility("default")))
-#else
-#define WIRELET_API
-#endif
+#define WIRELET_API TIDEWELL_VISIBLE
 
 WIRELET_API int GetObjectDataIF(NoticeWindow* window, const char* port, int mode, const char* password,
                                 TransferItem* items, int count, int* detail);
@@ -39,6 +36,9 @@ typedef int (*GetObjectDataFunction)(NoticeWindow* window, const char* port, int
 typedef int (*PutObjectDataFunction)(NoticeWindow* window, const char* port, int mode, const char* password,
                                      TransferItem* items, int count, int* detail);
 typedef int (*AbortFunction)(void);
+
+/* File name of the library, as the service loads it from beside itself. */
+#define WIRELET_LIBRARY_FILE "libWirelet.so"
 
 #ifdef __cplusplus
 }

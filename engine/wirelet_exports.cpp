@@ -2,7 +2,6 @@
 // loaded library, so that loading the library again starts afresh.
 #include "engine/engine.h"
 #include "engine/wirelet_api.h"
-#include "platform/export.h"
 #include "platform/result_codes.h"
 
 namespace {
@@ -11,8 +10,8 @@ wirelet::Engine theEngine;
 
 }  // namespace
 
-TIDEWELL_EXPORT int GetObjectDataIF(NoticeWindow* window, const char* port, int mode, const char* password,
-                                    TransferItem* items, int count, int* detail) {
+int GetObjectDataIF(NoticeWindow* window, const char* port, int mode, const char* password,
+                    TransferItem* items, int count, int* detail) {
   try {
     return theEngine.GetObjectData(window, port, mode, password, items, count, detail);
   } catch (...) {
@@ -20,8 +19,8 @@ TIDEWELL_EXPORT int GetObjectDataIF(NoticeWindow* window, const char* port, int 
   }
 }
 
-TIDEWELL_EXPORT int PutObjectDataIF(NoticeWindow* window, const char* port, int mode, const char* password,
-                                    TransferItem* items, int count, int* detail) {
+int PutObjectDataIF(NoticeWindow* window, const char* port, int mode, const char* password,
+                    TransferItem* items, int count, int* detail) {
   try {
     return theEngine.PutObjectData(window, port, mode, password, items, count, detail);
   } catch (...) {
@@ -29,7 +28,7 @@ TIDEWELL_EXPORT int PutObjectDataIF(NoticeWindow* window, const char* port, int 
   }
 }
 
-TIDEWELL_EXPORT int AbortIF() {
+int AbortIF() {
   theEngine.Abort();
   return 0;
 }

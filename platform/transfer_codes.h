@@ -54,6 +54,9 @@ enum TransferMode {
 enum ServiceKind {
   SERVICE_KIND_CONTACTS = 1,
   SERVICE_KIND_CALENDAR = 2,
+  /* The notes store: in the catalogue and counted in records by the engine,
+   * but no transfer call accepts it as its kind (RS_ERR_KIND). */
+  SERVICE_KIND_NOTES = 3,
   SERVICE_KIND_VIDEO = 4,
   SERVICE_KIND_AUDIO = 5,
   SERVICE_KIND_IMAGE = 6,

@@ -34,7 +34,7 @@ int ReceiveCalendar(TransferJob& job, NoticeWindow* window, int kind, const std:
   formats::LineReader reader(frame.Source(), formats::LineEnd::Keep);
   if (!SkipPast(reader, kCalendarBegin) || !SkipPast(reader, kCalendarVersion)) return RS_ERR_ANALYSIS;
 
-  const std::string_view savedBegin = kind == kKindToDo ? kTodoBegin : kEventBegin;
+  const std::string_view savedBegin = kind == SERVICE_KIND_TODO ? kTodoBegin : kEventBegin;
   formats::Record record;
   std::string skipped;
   for (;;) {
@@ -55,7 +55,7 @@ int ReceiveCalendar(TransferJob& job, NoticeWindow* window, int kind, const std:
     std::string calendar;
     calendar.reserve(kCalendarBegin.size() + kCalendarVersion.size() + record.text.size() + 64);
     calendar.append(kCalendarBegin).append(kCalendarVersion).append(record.text);
-    if (kind == kKindToDo && outlook && !formats::ConvertTodoToEvent(calendar, formats::SystemLocalTime)) {
+    if (kind == SERVICE_KIND_TODO && outlook && !formats::ConvertTodoToEvent(calendar, formats::SystemLocalTime)) {
       return RS_ERR_ANALYSIS;
     }
     calendar.append(kCalendarEnd);

@@ -65,7 +65,7 @@ std::string CleanNameLines(const std::string& card) {
 }
 
 int ReceiveContacts(TransferJob& job, NoticeWindow* window, const std::string& folder, bool outlook) {
-  ReceiveFrame frame(job, window, kKindContacts);
+  ReceiveFrame frame(job, window, SERVICE_KIND_CONTACTS);
   int result = frame.Open(job.paths[0], folder);
   if (result != RS_NORMAL) return result;
 

@@ -1,19 +1,23 @@
 #include "service/engine_binding.h"
 
+#include <type_traits>
+
+#include "engine/wirelet_api.h"
 #include "platform/result_codes.h"
 
 namespace tidewell::service {
 namespace {
 
-using TransferFunction = int (*)(NoticeWindow*, const char*, int, const char*, TransferItem*, int, int*);
-using AbortFunction = int (*)();
+// Get and put share one signature.
+static_assert(std::is_same_v<GetObjectDataFunction, PutObjectDataFunction>);
+using TransferFunction = GetObjectDataFunction;
 
 std::mutex gNameMutex;
 std::string gLibraryNameOverride;
 
 std::string LibraryName() {
   std::lock_guard lock(gNameMutex);
-  return gLibraryNameOverride.empty() ? std::string(kEngineLibraryName) : gLibraryNameOverride;
+  return gLibraryNameOverride.empty() ? std::string(WIRELET_LIBRARY_FILE) : gLibraryNameOverride;
 }
 
 }  // namespace

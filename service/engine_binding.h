@@ -12,8 +12,6 @@
 
 namespace tidewell::service {
 
-inline constexpr const char* kEngineLibraryName = "libWirelet.so";
-
 enum class EngineCall { Get, Put };
 
 class EngineBinding {

@@ -1,13 +1,13 @@
 // The three functions libFerrant.so exports. No exception may leave them.
-#include "platform/export.h"
-#include "platform/notice_window.h"
+#include "service/ferrant_api.h"
+
 #include "platform/result_codes.h"
 #include "service/transfer_service.h"
 
 using tidewell::service::LibraryService;
 
-TIDEWELL_EXPORT int GetObjectIF(NoticeWindow* hWnd, const char* port, int mode, const char* password, int kind,
-                                const char* folder, int* lastError, int outlook) {
+int GetObjectIF(NoticeWindow* hWnd, const char* port, int mode, const char* password, int kind,
+                const char* folder, int* lastError, int outlook) {
   try {
     return LibraryService().GetObject(hWnd, port, mode, password, kind, folder, lastError, outlook);
   } catch (...) {
@@ -15,8 +15,8 @@ TIDEWELL_EXPORT int GetObjectIF(NoticeWindow* hWnd, const char* port, int mode, 
   }
 }
 
-TIDEWELL_EXPORT int PutObjectIF(NoticeWindow* hWnd, const char* port, int mode, const char* password, int kind,
-                                const char* files, int* lastError) {
+int PutObjectIF(NoticeWindow* hWnd, const char* port, int mode, const char* password, int kind,
+                const char* files, int* lastError) {
   try {
     return LibraryService().PutObject(hWnd, port, mode, password, kind, files, lastError);
   } catch (...) {
@@ -24,7 +24,7 @@ TIDEWELL_EXPORT int PutObjectIF(NoticeWindow* hWnd, const char* port, int mode, 
   }
 }
 
-TIDEWELL_EXPORT int AbortIF(void) {
+int AbortIF(void) {
   try {
     return LibraryService().Abort();
   } catch (...) {

@@ -13,6 +13,7 @@
 #ifndef TIDEWELL_SERVICE_FERRANT_API_H
 #define TIDEWELL_SERVICE_FERRANT_API_H
 
+#include "platform/export.h"
 #include "platform/notice_window.h"
 #include "platform/transfer_codes.h"
 
@@ -20,11 +21,7 @@
 extern "C" {
 #endif
 
-#if defined(__GNUC__)
-#define FERRANT_API __attribute__((visibility("default")))
-#else
-#define FERRANT_API
-#endif
+#define FERRANT_API TIDEWELL_VISIBLE
 
 FERRANT_API int GetObjectIF(NoticeWindow* hWnd, const char* port, int mode, const char* password, int kind,
                             const char* folder, int* lastError, int outlook);

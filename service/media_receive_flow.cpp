@@ -14,13 +14,13 @@ namespace fs = std::filesystem;
 // beside the list file.
 std::string WorkingFileOf(const TransferJob& job, int mode) {
   const std::string& paths = job.paths[0];
-  if (mode != kModeReceiveSelected) return paths;
+  if (mode != TRANSFER_MODE_RECEIVE_SELECTED) return paths;
   const size_t newline = paths.find('\n');
   return newline == std::string::npos ? std::string() : paths.substr(newline + 1);
 }
 
 fs::path TargetFolderOf(const std::string& folder, int mode) {
-  if (mode != kModeReceiveSelected) return folder;
+  if (mode != TRANSFER_MODE_RECEIVE_SELECTED) return folder;
   const fs::path parent = fs::path(folder).parent_path();
   return parent.empty() ? fs::path(".") : parent;
 }

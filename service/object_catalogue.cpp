@@ -1,5 +1,7 @@
 #include "service/object_catalogue.h"
 
+#include "platform/transfer_codes.h"
+
 namespace tidewell::service {
 namespace {
 
@@ -9,22 +11,30 @@ struct KindRow {
 };
 
 constexpr KindRow kKindRows[] = {
-    {1, {"pb.vcf", "telecom/pb.vcf", "telecom/pb/info.log", "", "", "END:VCARD"}},
-    {2, {"cal.vcs", "telecom/cal.vcs", "telecom/cal/info.log", "", "", "END:VEVENT"}},
-    {3, {"pn_mld.vnt", "telecom/pn_mld.vnt", "telecom/pn_mld/info.log", "", "", "END:VNOTE"}},
-    {4, {"pn_vi.vnt", "telecom/pn_vi.vnt", "telecom/pn_vi/info.log", "telecom/pn_vi/", "telecom/pn_vi_p.vnt", "END:VNOTE"}},
-    {5, {"pn_au.vnt", "telecom/pn_au.vnt", "telecom/pn_au/info.log", "telecom/pn_au/", "telecom/pn_au_p.vnt", "END:VNOTE"}},
-    {6, {"pn_im.vnt", "telecom/pn_im.vnt", "telecom/pn_im/info.log", "telecom/pn_im/", "telecom/pn_im_p.vnt", "END:VNOTE"}},
-    {7, {"pn_vo.vnt", "telecom/pn_vo.vnt", "telecom/pn_vo/info.log", "telecom/pn_vo/", "telecom/pn_vo_p.vnt", "END:VNOTE"}},
+    {SERVICE_KIND_CONTACTS, {"pb.vcf", "telecom/pb.vcf", "telecom/pb/info.log", "", "", "END:VCARD"}},
+    {SERVICE_KIND_CALENDAR, {"cal.vcs", "telecom/cal.vcs", "telecom/cal/info.log", "", "", "END:VEVENT"}},
+    {SERVICE_KIND_NOTES, {"pn_mld.vnt", "telecom/pn_mld.vnt", "telecom/pn_mld/info.log", "", "", "END:VNOTE"}},
+    {SERVICE_KIND_VIDEO,
+     {"pn_vi.vnt", "telecom/pn_vi.vnt", "telecom/pn_vi/info.log", "telecom/pn_vi/", "telecom/pn_vi_p.vnt", "END:VNOTE"}},
+    {SERVICE_KIND_AUDIO,
+     {"pn_au.vnt", "telecom/pn_au.vnt", "telecom/pn_au/info.log", "telecom/pn_au/", "telecom/pn_au_p.vnt", "END:VNOTE"}},
+    {SERVICE_KIND_IMAGE,
+     {"pn_im.vnt", "telecom/pn_im.vnt", "telecom/pn_im/info.log", "telecom/pn_im/", "telecom/pn_im_p.vnt", "END:VNOTE"}},
+    {SERVICE_KIND_VOICE,
+     {"pn_vo.vnt", "telecom/pn_vo.vnt", "telecom/pn_vo/info.log", "telecom/pn_vo/", "telecom/pn_vo_p.vnt", "END:VNOTE"}},
+    // The mail stores are in the catalogue only: no transfer call takes their kinds.
     {8, {"zev_ml_sys.vnt", "telecom/zev_ml_sys.vnt", "", "", "", "END:VNOTE"}},
     {9, {"zev_ml_in.vnt", "telecom/zev_ml_in.vnt", "", "", "", "END:VNOTE"}},
     {10, {"zev_ml_out.vnt", "telecom/zev_ml_out.vnt", "", "", "", "END:VNOTE"}},
     {11, {"zev_ml_dra.vnt", "telecom/zev_ml_dra.vnt", "", "", "", "END:VNOTE"}},
-    {17, {"pn_mi.vnt", "telecom/pn_mi.vnt", "telecom/pn_mi/info.log", "telecom/pn_mi/", "telecom/pn_mi_p.vnt", "END:VNOTE"}},
+    {SERVICE_KIND_ANY_FILES,
+     {"pn_mi.vnt", "telecom/pn_mi.vnt", "telecom/pn_mi/info.log", "telecom/pn_mi/", "telecom/pn_mi_p.vnt", "END:VNOTE"}},
     // To-dos live in the calendar object; only the record end differs.
-    {18, {"cal.vcs", "telecom/cal.vcs", "telecom/cal/info.log", "", "", "END:VTODO"}},
-    {24, {"pn_vc.vnt", "telecom/pn_vc.vnt", "telecom/pn_vc/info.log", "telecom/pn_vc/", "telecom/pn_vc_p.vnt", "END:VNOTE"}},
-    {25, {"pn_ic.vnt", "telecom/pn_ic.vnt", "telecom/pn_ic/info.log", "telecom/pn_ic/", "telecom/pn_ic_p.vnt", "END:VNOTE"}},
+    {SERVICE_KIND_TODO, {"cal.vcs", "telecom/cal.vcs", "telecom/cal/info.log", "", "", "END:VTODO"}},
+    {SERVICE_KIND_MY_VIDEO,
+     {"pn_vc.vnt", "telecom/pn_vc.vnt", "telecom/pn_vc/info.log", "telecom/pn_vc/", "telecom/pn_vc_p.vnt", "END:VNOTE"}},
+    {SERVICE_KIND_MY_IMAGE,
+     {"pn_ic.vnt", "telecom/pn_ic.vnt", "telecom/pn_ic/info.log", "telecom/pn_ic/", "telecom/pn_ic_p.vnt", "END:VNOTE"}},
 };
 
 #define TIDEWELL_STORE(name, kind) \

@@ -1,54 +1,36 @@
-// Object kinds and transfer modes as the service's callers pass them.
+// What the service makes of the object kinds and transfer modes its callers
+// pass (the numbers are in the public header).
 #pragma once
 
-#include <cstdint>
+#include "platform/transfer_codes.h"
 
 namespace tidewell::service {
-
-enum ObjectKind : int32_t {
-  kKindContacts = 1,
-  kKindCalendar = 2,
-  kKindVideo = 4,
-  kKindAudio = 5,
-  kKindImage = 6,
-  kKindVoice = 7,
-  kKindAnyFiles = 17,
-  kKindToDo = 18,
-  kKindMyVideo = 24,
-  kKindMyImage = 25,
-};
-
-enum TransferMode : int32_t {
-  kModeSend = 1,
-  kModeReceiveAll = 2,
-  kModeReceiveSelected = 3,
-  kModeRestore = 4,
-  kModeBackup = 5,
-};
 
 // Kinds whose objects are files wrapped in vNote envelopes.
 constexpr bool IsMediaKind(int kind) {
   switch (kind) {
-    case kKindVideo: case kKindAudio: case kKindImage: case kKindVoice:
-    case kKindAnyFiles: case kKindMyVideo: case kKindMyImage:
+    case SERVICE_KIND_VIDEO: case SERVICE_KIND_AUDIO: case SERVICE_KIND_IMAGE: case SERVICE_KIND_VOICE:
+    case SERVICE_KIND_ANY_FILES: case SERVICE_KIND_MY_VIDEO: case SERVICE_KIND_MY_IMAGE:
       return true;
     default:
       return false;
   }
 }
 
+// Kinds the service converts record by record (vCard, vCalendar). The notes
+// store is not one of them: no transfer call accepts it.
 constexpr bool IsRecordKind(int kind) {
-  return kind == kKindContacts || kind == kKindCalendar || kind == kKindToDo;
+  return kind == SERVICE_KIND_CONTACTS || kind == SERVICE_KIND_CALENDAR || kind == SERVICE_KIND_TODO;
 }
 
 // Send, receive all and receive selected work on one kind each; restore and
 // backup move the fixed backup list and accept any kind.
 constexpr bool KindAcceptedByMode(int mode, int kind) {
   switch (mode) {
-    case kModeSend:
-    case kModeReceiveAll:
+    case TRANSFER_MODE_SEND:
+    case TRANSFER_MODE_RECEIVE_ALL:
       return IsRecordKind(kind) || IsMediaKind(kind);
-    case kModeReceiveSelected:
+    case TRANSFER_MODE_RECEIVE_SELECTED:
       return IsMediaKind(kind);
     default:
       return true;

@@ -78,7 +78,7 @@ class SendConversion {
     const fs::path source{std::string(entry)};
     std::string bytes;
     if (const int error = ReadWholeFile(source, bytes); error != 0) return Failed(error);
-    const std::string_view type = kind_ == kKindContacts ? formats::kContactsRecordType
+    const std::string_view type = kind_ == SERVICE_KIND_CONTACTS ? formats::kContactsRecordType
                                                           : formats::kCalendarRecordType;
     std::string converted;
     formats::ConvertRecordForSending(bytes, type, kind_, formats::SystemLocalTime, converted);
@@ -117,7 +117,7 @@ class SendConversion {
 }  // namespace
 
 int ConvertForSending(TransferJob& job, NoticeWindow* window, int mode, int kind, const char* files) {
-  if (mode != kModeSend) return RS_NORMAL;  // a restore sends the backup files as they are
+  if (mode != TRANSFER_MODE_SEND) return RS_NORMAL;  // a restore sends the backup files as they are
   return SendConversion(job, window, kind, files).Run();
 }
 

@@ -29,10 +29,10 @@ int RunConversion(Conversion conversion) {
   }
 }
 
-bool UsesWorkFolder(int mode) { return mode >= kModeSend && mode <= kModeRestore; }
+bool UsesWorkFolder(int mode) { return mode >= TRANSFER_MODE_SEND && mode <= TRANSFER_MODE_RESTORE; }
 
 bool ModeBelongsToGet(int mode) {
-  return mode == kModeReceiveAll || mode == kModeReceiveSelected || mode == kModeBackup;
+  return mode == TRANSFER_MODE_RECEIVE_ALL || mode == TRANSFER_MODE_RECEIVE_SELECTED || mode == TRANSFER_MODE_BACKUP;
 }
 
 void RemoveQuietly(const fs::path& path) {
@@ -55,7 +55,7 @@ std::string TransferService::PortPath(const char* port) const {
 int TransferService::CheckArguments(NoticeWindow* window, int mode, bool isGet, const char* password, int kind,
                                     const char* folderOrFiles) {
   if (window == nullptr) return RS_ERR_HANDLE;
-  if (mode < kModeSend || mode > kModeBackup) return RS_ERR_MODE;
+  if (mode < TRANSFER_MODE_SEND || mode > TRANSFER_MODE_BACKUP) return RS_ERR_MODE;
   if (ModeBelongsToGet(mode) != isGet) return RS_ERR_MODE;
   if (password == nullptr) return RS_ERR_PASS;
   if (!KindAcceptedByMode(mode, kind)) return RS_ERR_KIND;
@@ -77,7 +77,7 @@ int TransferService::PrepareWorkFolder(int mode) {
 void TransferService::SetWorkingPaths(int mode, int kind, const char* folder) {
   const KindObjects* objects = ObjectsOfKind(kind);
   switch (mode) {
-    case kModeSend: {
+    case TRANSFER_MODE_SEND: {
       std::string joined;
       for (const std::string& path : job_.sendList) {
         if (!joined.empty()) joined += '\n';
@@ -87,17 +87,17 @@ void TransferService::SetWorkingPaths(int mode, int kind, const char* folder) {
       job_.itemCount = 1;
       break;
     }
-    case kModeReceiveAll:
+    case TRANSFER_MODE_RECEIVE_ALL:
       job_.paths[0] = (WorkFolder() / objects->localName).string();
       job_.itemCount = 1;
       break;
-    case kModeReceiveSelected:
+    case TRANSFER_MODE_RECEIVE_SELECTED:
       job_.paths[0] = std::string(folder) + "\n" + (WorkFolder() / objects->localName).string();
       job_.itemCount = 1;
       break;
-    case kModeRestore:
-    case kModeBackup: {
-      const fs::path base = mode == kModeRestore ? RestoreCopiesFolder() : fs::path(folder);
+    case TRANSFER_MODE_RESTORE:
+    case TRANSFER_MODE_BACKUP: {
+      const fs::path base = mode == TRANSFER_MODE_RESTORE ? RestoreCopiesFolder() : fs::path(folder);
       for (size_t index = 0; index < kBackupStoreCount; ++index) {
         job_.paths[index] = (base / BackupStores()[index].localName).string();
       }
@@ -110,14 +110,14 @@ void TransferService::SetWorkingPaths(int mode, int kind, const char* folder) {
 }
 
 void TransferService::FillItems(int mode, int kind) {
-  if (mode == kModeRestore || mode == kModeBackup) {
+  if (mode == TRANSFER_MODE_RESTORE || mode == TRANSFER_MODE_BACKUP) {
     for (size_t position = 0; position < kBackupItemCount; ++position) {
       const size_t index = BackupItemOrder()[position];
       const BackupStore& store = BackupStores()[index];
       TransferItem& item = job_.items[position];
       item.paths = job_.paths[index].c_str();
       item.pathCount = 1;
-      item.objectName = mode == kModeRestore ? store.localName : store.handsetObject;
+      item.objectName = mode == TRANSFER_MODE_RESTORE ? store.localName : store.handsetObject;
       item.infoName = store.infoObject;
       item.recordEnd = store.recordEnd;
       item.kind = store.kind;
@@ -127,11 +127,11 @@ void TransferService::FillItems(int mode, int kind) {
   const KindObjects* objects = ObjectsOfKind(kind);
   TransferItem& item = job_.items[0];
   item.paths = job_.paths[0].c_str();
-  item.pathCount = mode == kModeSend ? job_.fileCount : 1;
-  item.objectName = mode == kModeSend           ? objects->localName
-                    : mode == kModeReceiveAll   ? objects->handsetObject
-                                                : objects->handsetFolder;
-  item.infoName = mode == kModeReceiveSelected ? objects->listObject : objects->infoObject;
+  item.pathCount = mode == TRANSFER_MODE_SEND ? job_.fileCount : 1;
+  item.objectName = mode == TRANSFER_MODE_SEND          ? objects->localName
+                    : mode == TRANSFER_MODE_RECEIVE_ALL ? objects->handsetObject
+                                                        : objects->handsetFolder;
+  item.infoName = mode == TRANSFER_MODE_RECEIVE_SELECTED ? objects->listObject : objects->infoObject;
   item.recordEnd = objects->recordEnd;
   item.kind = kind;
 }
@@ -140,18 +140,18 @@ void TransferService::FillItems(int mode, int kind) {
 // outcome; a file the engine already removed is no error.
 void TransferService::DeleteWorkingFiles(int mode) {
   switch (mode) {
-    case kModeSend:
+    case TRANSFER_MODE_SEND:
       for (const std::string& path : job_.sendList) RemoveQuietly(path);
       break;
-    case kModeReceiveAll:
+    case TRANSFER_MODE_RECEIVE_ALL:
       RemoveQuietly(job_.paths[0]);
       break;
-    case kModeReceiveSelected: {
+    case TRANSFER_MODE_RECEIVE_SELECTED: {
       const size_t newline = job_.paths[0].find('\n');
       if (newline != std::string::npos) RemoveQuietly(job_.paths[0].substr(newline + 1));
       break;
     }
-    case kModeRestore:
+    case TRANSFER_MODE_RESTORE:
       RemoveRestoreCopies();
       break;
     default:
@@ -193,7 +193,7 @@ int TransferService::GetObject(NoticeWindow* window, const char* port, int mode,
     result = engine_.Run(EngineCall::Get, job_.abortRequested, window, portPath.c_str(), mode, password,
                          job_.items.data(), job_.itemCount, &detail);
     if (lastError != nullptr) *lastError = detail;
-    if (result == RS_NORMAL && (mode == kModeReceiveAll || mode == kModeReceiveSelected)) {
+    if (result == RS_NORMAL && (mode == TRANSFER_MODE_RECEIVE_ALL || mode == TRANSFER_MODE_RECEIVE_SELECTED)) {
       const bool forOutlook = (outlook & 0xFF) == 1;
       result = RunConversion([&] { return ConvertReceived(job_, window, mode, kind, folder, forOutlook); });
       ReportError(result, lastError);
@@ -216,7 +216,7 @@ int TransferService::PutObject(NoticeWindow* window, const char* port, int mode,
 
   result = PrepareWorkFolder(mode);
   if (result == RS_NORMAL) result = RunConversion([&] { return ConvertForSending(job_, window, mode, kind, files); });
-  if (result == RS_NORMAL && mode == kModeRestore) {
+  if (result == RS_NORMAL && mode == TRANSFER_MODE_RESTORE) {
     result = MakeRestoreCopies(files, job_.lastError);
   }
   ReportError(result, lastError);

@@ -12,17 +12,12 @@
 #include <string>
 
 #include "platform/dynamic_library.h"
-#include "platform/notice_window.h"
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
 #include "platform/system_error.h"
+#include "service/ferrant_api.h"
 
 namespace {
-
-using GetObjectFunction = int (*)(NoticeWindow*, const char*, int, const char*, int, const char*, int*, int);
-
-constexpr int kModeReceiveAll = 2;
-constexpr int kKindContacts = 1;
 
 void PrintNotice(NoticeWindow*, unsigned int message, uintptr_t wParam, intptr_t lParam) {
   const char* name = tidewell::StatusMessageName(message);
@@ -62,20 +57,20 @@ int main(int argc, char** argv) {
   }
 
   tidewell::DynamicLibrary service;
-  if (!service.Load("libFerrant.so")) {
-    std::fprintf(stderr, "cannot load libFerrant.so: %s\n", service.ErrorText().c_str());
+  if (!service.Load(FERRANT_LIBRARY_FILE)) {
+    std::fprintf(stderr, "cannot load %s: %s\n", FERRANT_LIBRARY_FILE, service.ErrorText().c_str());
     return 1;
   }
-  auto receive = service.FunctionNamed<GetObjectFunction>("GetObjectIF");
+  auto receive = service.FunctionNamed<FerrantGetObjectFunction>("GetObjectIF");
   if (receive == nullptr) {
-    std::fprintf(stderr, "libFerrant.so has no GetObjectIF\n");
+    std::fprintf(stderr, "%s has no GetObjectIF\n", FERRANT_LIBRARY_FILE);
     return 1;
   }
 
   NoticeWindow window{&PrintNotice, &SendNotice};
   int lastError = 0;
   std::printf("Receiving contacts from %s into %s\n", port != nullptr ? port : "the handset found", folder.c_str());
-  const int result = receive(&window, port, kModeReceiveAll, password.c_str(), kKindContacts, folder.c_str(),
+  const int result = receive(&window, port, TRANSFER_MODE_RECEIVE_ALL, password.c_str(), SERVICE_KIND_CONTACTS, folder.c_str(),
                              &lastError, 0);
   std::printf("Result: %s (%d)", tidewell::ResultCodeName(result), result);
   if (lastError != 0) std::printf(", system error %d: %s", lastError, tidewell::SystemErrorText(lastError).c_str());

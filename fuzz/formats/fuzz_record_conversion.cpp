@@ -10,7 +10,7 @@ using namespace tidewell::formats;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool contacts = data[0] % 3 == 0;
-  const int kind = contacts ? 1 : data[0] % 3 == 1 ? 2 : kToDoKind;
+  const int kind = contacts ? SERVICE_KIND_CONTACTS : data[0] % 3 == 1 ? SERVICE_KIND_CALENDAR : SERVICE_KIND_TODO;
   const std::string_view type = contacts ? kContactsRecordType : kCalendarRecordType;
   const std::string_view source(reinterpret_cast<const char*>(data) + 1, size - 1);
   const LocalClock clock = [] { return LocalTime{2004, 1, 9, 8, 5}; };

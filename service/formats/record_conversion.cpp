@@ -100,7 +100,7 @@ RecordConversionResult ConvertRecordForSending(ByteSource& source, std::string_v
   } while (!EqualsIgnoringCase(line, beginLine));
 
   std::optional<EventToTodoConverter> toDo;
-  if (kind == kToDoKind) toDo.emplace(clock);
+  if (kind == SERVICE_KIND_TODO) toDo.emplace(clock);
   std::string record = ConvertLine(line);
   while (reader.Next(line)) {
     EnsureLineFeed(line);

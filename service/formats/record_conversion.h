@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/transfer_codes.h"
 #include "service/formats/byte_source.h"
 #include "service/formats/local_clock.h"
 
@@ -19,8 +20,6 @@ namespace tidewell::formats {
 // The record type names of the send flows.
 inline constexpr std::string_view kContactsRecordType = "VCARD";
 inline constexpr std::string_view kCalendarRecordType = "VCALENDAR";
-// Service object kind whose events are sent as to-dos.
-inline constexpr int kToDoKind = 18;
 
 enum class RecordConversionResult {
   Converted,

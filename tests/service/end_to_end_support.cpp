@@ -10,9 +10,9 @@ fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path
 
 FerrantLibrary::FerrantLibrary(const fs::path& path) {
   if (!library.Load(path.string())) throw std::runtime_error(library.ErrorText());
-  get = library.FunctionNamed<GetObjectFunction>("GetObjectIF");
-  put = library.FunctionNamed<PutObjectFunction>("PutObjectIF");
-  abort = library.FunctionNamed<AbortFunction>("AbortIF");
+  get = library.FunctionNamed<FerrantGetObjectFunction>("GetObjectIF");
+  put = library.FunctionNamed<FerrantPutObjectFunction>("PutObjectIF");
+  abort = library.FunctionNamed<FerrantAbortFunction>("AbortIF");
 }
 
 EmulatedHandset::EmulatedHandset(const fs::path& store) : store_(store) {

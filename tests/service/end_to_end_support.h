@@ -8,23 +8,20 @@
 #include "emulator/handset_emulator.h"
 #include "platform/dynamic_library.h"
 #include "platform/notice_window.h"
+#include "service/ferrant_api.h"
 #include "service_test_support.h"
 
 namespace tidewell::service::testing {
-
-using GetObjectFunction = int (*)(NoticeWindow*, const char*, int, const char*, int, const char*, int*, int);
-using PutObjectFunction = int (*)(NoticeWindow*, const char*, int, const char*, int, const char*, int*);
-using AbortFunction = int (*)();
 
 // The folder of the running test program, where the libraries are built.
 fs::path ProgramFolder();
 
 struct FerrantLibrary {
-  explicit FerrantLibrary(const fs::path& path = ProgramFolder() / "libFerrant.so");
+  explicit FerrantLibrary(const fs::path& path = ProgramFolder() / FERRANT_LIBRARY_FILE);
   DynamicLibrary library;
-  GetObjectFunction get = nullptr;
-  PutObjectFunction put = nullptr;
-  AbortFunction abort = nullptr;
+  FerrantGetObjectFunction get = nullptr;
+  FerrantPutObjectFunction put = nullptr;
+  FerrantAbortFunction abort = nullptr;
 };
 
 class EmulatedHandset {
