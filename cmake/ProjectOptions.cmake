@@ -1,5 +1,4 @@
-# Warnings, sanitizers and the helper that lets each area of the tree be added
-# by dropping a CMakeLists.txt into its folder.
+# Warnings, sanitizers and the helper that declares a libFuzzer program.
 
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
 if(TIDEWELL_WERROR)
@@ -20,30 +19,6 @@ if(TIDEWELL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
   add_custom_target(fuzzers)
 endif()
-
-# Adds <dir> itself when it has a CMakeLists.txt, else every direct sub folder of
-# <dir> that has one, in name order.
-function(tidewell_add_subdirectories dir)
-  set(root ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
-  if(EXISTS ${root}/CMakeLists.txt)
-    add_subdirectory(${dir})
-    return()
-  endif()
-  tidewell_add_child_directories(${dir})
-endfunction()
-
-# Adds every direct sub folder of <dir> (relative to the current source folder)
-# that has a CMakeLists.txt, in name order.
-function(tidewell_add_child_directories dir)
-  set(root ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${root} ${root}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${root}/${child} AND EXISTS ${root}/${child}/CMakeLists.txt)
-      add_subdirectory(${root}/${child})
-    endif()
-  endforeach()
-endfunction()
 
 # A libFuzzer program: tidewell_add_fuzzer(name source... LIBS lib...)
 function(tidewell_add_fuzzer name)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for the given number of
 # seconds (default 20), starting from its seed corpus under fuzz/corpus/<name>.
+# Every crash, leak, out-of-memory or time-out input a fuzzer finds is kept under
+# build-fuzz/findings/<name>/, and the run fails with the command that replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
@@ -9,19 +11,31 @@ cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)"
 
 shopt -s nullglob
+root="$(pwd)"
+findings="$root/build-fuzz/findings"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 status=0
 for fuzzer in build-fuzz/bin/fuzz_*; do
   name="$(basename "$fuzzer")"
   corpus="$work/$name"
-  mkdir -p "$corpus"
+  kept="$findings/$name"
+  mkdir -p "$corpus" "$kept"
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$corpus/"; fi
+  started="$work/$name.started"
+  touch "$started"
   echo "== $name for ${seconds}s"
   if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -artifact_prefix="$work/$name-" "$corpus" >"$work/$name.log" 2>&1; then
+       -artifact_prefix="$kept/" "$corpus" >"$work/$name.log" 2>&1; then
     tail -n 60 "$work/$name.log"
     echo "FUZZER FAILED: $name"
+    found=0
+    while IFS= read -r -d '' input; do
+      found=1
+      echo "  input kept: $input"
+      echo "  replay:     $root/$fuzzer -timeout=10 -rss_limit_mb=2048 $input"
+    done < <(find "$kept" -type f -newer "$started" -print0)
+    if [ "$found" -eq 0 ]; then echo "  (the fuzzer failed without writing an input; see its output above)"; fi
     status=1
   else
     grep -E '^(Done|#[0-9]+ *DONE)' "$work/$name.log" | tail -n 1 || true

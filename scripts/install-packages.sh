@@ -1,14 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
-# Sourced or run by ./run.sh, ./test.sh and .ci/run.
+# Installs the Debian packages of a set when missing:
+#   scripts/install-packages.sh run    what building and running the program needs (./run.sh)
+#   scripts/install-packages.sh test   that, and what the tests, benchmarks and fuzzers need (./test.sh, .ci/run)
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake pkg-config git
-  libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libssl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+)
+
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   socat openobex-apps obexftp iproute2 util-linux procps
+  xvfb xauth openbox wmctrl imagemagick x11-utils fonts-dejavu-core
+  ccache
 )
+
+usage() {
+  echo "usage: $0 run|test" >&2
+  exit 2
+}
+
+[ $# -eq 1 ] || usage
+case "$1" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) usage ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

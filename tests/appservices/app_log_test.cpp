@@ -11,14 +11,20 @@
 
 #include "app/services/log_client.h"
 #include "tests/support/case_name.h"
-#include "fixture_files.h"
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
-#include "recording_window.h"
-#include "temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/notice_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tidewell {
 namespace {
+
+using test::Notice;
+using test::NoticeRecorder;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 using namespace std::chrono_literals;
 
@@ -46,7 +52,7 @@ void SetFilePath(const SettingsStore& store, const std::string& path) {
   EXPECT_TRUE(OpenLogKey(store).WriteString("FilePath", path).Ok());
 }
 
-PostedNotice LogError(int kind, int code) {
+Notice LogError(int kind, int code) {
   return {WM_STATUSNOTICE_UI_LOGERROR, static_cast<uintptr_t>(kind), static_cast<intptr_t>(code)};
 }
 
@@ -63,12 +69,12 @@ class AppLogTest : public testing::Test {
   }
   CAppLog& Start() {
     CAppLog& log = CAppLog::GetInstance();
-    EXPECT_EQ(log.Initialize(window_.Handle(), Setup()), 0);
+    EXPECT_EQ(log.Initialize(window_.Window(), Setup()), 0);
     return log;
   }
 
   TempFolder folder_;
-  RecordingWindow window_;
+  NoticeRecorder window_;
 };
 
 TEST_F(AppLogTest, FirstStartWritesDefaultSettingsAndOpensNoFile) {
@@ -89,7 +95,7 @@ TEST_F(AppLogTest, FirstStartWritesDefaultSettingsAndOpensNoFile) {
   log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "dropped");
   log.Log(7, "U", "C", "F", "out of range, but the log is off");
   EXPECT_FALSE(std::filesystem::exists(defaultPath));
-  EXPECT_TRUE(window_.Notices().empty());
+  EXPECT_TRUE(window_.All().empty());
 }
 
 TEST_F(AppLogTest, AppendsRecordsInTheExactFormat) {
@@ -110,7 +116,7 @@ TEST_F(AppLogTest, AppendsRecordsInTheExactFormat) {
             "2004/03/09,14:05:07,   ,Warning,U,CFolderChecker,CheckAvailable,"
             "\"Same classification file is found:a.3gp\"\r\n"
             "2004/03/09,14:05:07,042,Debug,U,CQuickFolderChecker,SetPath,\"IN: /b\"\r\n");
-  EXPECT_TRUE(window_.Notices().empty());
+  EXPECT_TRUE(window_.All().empty());
 }
 
 TEST_F(AppLogTest, EachLevelIsSwitchedSeparately) {
@@ -126,14 +132,14 @@ TEST_F(AppLogTest, InitializeOnlyOnceAndOnlyWithAnOwner) {
   Configure(1, 0, 0, 0);
   CAppLog& log = CAppLog::GetInstance();
   EXPECT_EQ(log.Initialize(nullptr, Setup()), UI_ERR_PARAM);
-  EXPECT_EQ(log.Initialize(window_.Handle(), Setup()), 0);
-  RecordingWindow other;
-  EXPECT_EQ(log.Initialize(other.Handle(), Setup()), UI_ERR_PARAM);
+  EXPECT_EQ(log.Initialize(window_.Window(), Setup()), 0);
+  NoticeRecorder other;
+  EXPECT_EQ(log.Initialize(other.Window(), Setup()), UI_ERR_PARAM);
   log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "still open");
   EXPECT_EQ(ReadBytes(LogPath()), "2004/03/09,14:05:07,   ,Error,U,C,F,\"still open\"\r\n");
 
   CAppLog::Release();
-  EXPECT_EQ(CAppLog::GetInstance().Initialize(other.Handle(), Setup()), 0);  // a fresh instance
+  EXPECT_EQ(CAppLog::GetInstance().Initialize(other.Window(), Setup()), 0);  // a fresh instance
 }
 
 struct StartFailureCase {
@@ -149,12 +155,12 @@ TEST_P(AppLogStartFailureTest, PostsTheKindOnceAndLogsNothing) {
   LogSetup setup = Setup();
   GetParam().arrange(folder_.Path(), setup);
   CAppLog& log = CAppLog::GetInstance();
-  EXPECT_EQ(log.Initialize(window_.Handle(), setup), 0);
+  EXPECT_EQ(log.Initialize(window_.Window(), setup), 0);
   for (int level = LOG_LEVEL_ERROR; level <= LOG_LEVEL_DEBUG; ++level) {
     EXPECT_FALSE(log.IsEnabled(level));
     log.Log(level, "U", "C", "F", "dropped");
   }
-  EXPECT_EQ(window_.Notices(), std::vector<PostedNotice>{LogError(GetParam().kind, GetParam().code)});
+  EXPECT_EQ(window_.All(), std::vector<Notice>{LogError(GetParam().kind, GetParam().code)});
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "log.csv"));
 }
 
@@ -207,17 +213,17 @@ INSTANTIATE_TEST_SUITE_P(
                            setup.defaultFolder = folder / "plain" / "state";
                          },
                          LOG_ERROR_DEFAULT_PATH, ENOTDIR}),
-    CaseName());
+    test::CaseName());
 
 TEST_F(AppLogTest, WriteFailureIsPostedOnceAndLaterRecordsAreDropped) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full to make writes fail";
   SetFilePath(StoreIn(folder_.Path()), "/dev/full");
   SetLevels(StoreIn(folder_.Path()), 1, 1, 1, 1);
   CAppLog& log = Start();
-  EXPECT_TRUE(window_.Notices().empty());
+  EXPECT_TRUE(window_.All().empty());
   log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "first");
   log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "second");
-  EXPECT_EQ(window_.Notices(), std::vector<PostedNotice>{LogError(LOG_ERROR_FILE, ENOSPC)});
+  EXPECT_EQ(window_.All(), std::vector<Notice>{LogError(LOG_ERROR_FILE, ENOSPC)});
   EXPECT_FALSE(log.IsEnabled(LOG_LEVEL_ERROR));
 }
 
@@ -227,8 +233,8 @@ TEST_F(AppLogTest, OutOfRangeLevelIsReportedButKeepsTheFileOpen) {
   log.Log(4, "U", "C", "F", "bad");
   log.Log(-1, "U", "C", "F", "bad");
   log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "kept");
-  EXPECT_EQ(window_.Notices(),
-            (std::vector<PostedNotice>{LogError(LOG_ERROR_VALUE, 0), LogError(LOG_ERROR_VALUE, 0)}));
+  EXPECT_EQ(window_.All(),
+            (std::vector<Notice>{LogError(LOG_ERROR_VALUE, 0), LogError(LOG_ERROR_VALUE, 0)}));
   EXPECT_EQ(ReadBytes(LogPath()), "2004/03/09,14:05:07,   ,Error,U,C,F,\"kept\"\r\n");
 }
 
@@ -291,7 +297,7 @@ TEST_F(AppLogTest, LockTimeoutIsPostedAndClosesTheLog) {
   setup.clock = &HeldClock::Now;
   setup.lockTimeout = 20ms;
   CAppLog& log = CAppLog::GetInstance();
-  ASSERT_EQ(log.Initialize(window_.Handle(), setup), 0);
+  ASSERT_EQ(log.Initialize(window_.Window(), setup), 0);
 
   std::thread holder([&log] { log.Log(LOG_LEVEL_ERROR, "T", "C", "F", "holder"); });
   {
@@ -307,7 +313,7 @@ TEST_F(AppLogTest, LockTimeoutIsPostedAndClosesTheLog) {
   holder.join();
   log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "after the failure");
 
-  EXPECT_EQ(window_.Notices(), std::vector<PostedNotice>{LogError(LOG_ERROR_LOCK, ETIMEDOUT)});
+  EXPECT_EQ(window_.All(), std::vector<Notice>{LogError(LOG_ERROR_LOCK, ETIMEDOUT)});
   EXPECT_EQ(ReadBytes(LogPath()), "2004/03/09,14:05:07,   ,Error,T,C,F,\"holder\"\r\n");
 }
 

@@ -4,12 +4,15 @@
 
 #include "app/services/checker_result_codes.h"
 #include "tests/support/case_name.h"
-#include "fixture_files.h"
 #include "log_capture.h"
-#include "temp_folder.h"
+#include "tests/support/fixture_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace tidewell {
 namespace {
+
+using test::MakeFile;
+using test::TempFolder;
 
 // Files every case can name; sizes sit on the limits of their kinds.
 void MakeFixture(const std::filesystem::path& root) {
@@ -76,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"FolderIsNoFile", 0, {"folder.vcf"}, UI_ERR_INVALIDFILE, 0},
         CheckCase{"KindTenLeavesCountAlone", 10, {"limit.vcf"}, UI_ERR_PARAM, -1},
         CheckCase{"NegativeKind", -1, {"limit.vcf"}, UI_ERR_PARAM, -1}),
-    CaseName());
+    test::CaseName());
 
 TEST(FileCheckerParameters, MissingCountIsAParameterError) {
   CFileChecker checker;

@@ -6,12 +6,15 @@
 
 #include "app/services/checker_result_codes.h"
 #include "tests/support/case_name.h"
-#include "fixture_files.h"
 #include "log_capture.h"
-#include "temp_folder.h"
+#include "tests/support/fixture_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace tidewell {
 namespace {
+
+using test::MakeFile;
+using test::TempFolder;
 
 struct FolderCase {
   const char* name;
@@ -62,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"MyVideoUsesVideoList", 8, {"a.MP4"}, UI_ERR_ALREADY_EXISTS},
         FolderCase{"MyImageUsesImageList", 9, {"Cam/a.wbmp"}, UI_ERR_ALREADY_EXISTS},
         FolderCase{"MyImageIgnoresJpeg", 9, {"a.jpeg"}, 0}),
-    CaseName());
+    test::CaseName());
 
 TEST(FolderCheckerErrors, ReturnsParameterAndSystemErrors) {
   TempFolder folder;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/services/app_log.h"
-#include "recording_window.h"
+#include "tests/support/notice_recorder.h"
 
 namespace tidewell {
 
@@ -27,7 +27,7 @@ class LogCapture {
     EXPECT_TRUE(key.WriteString("FilePath", path_.string()).Ok());
     for (const char* level : {"Error", "Warning", "Information", "Debug"}) EXPECT_TRUE(key.WriteNumber(level, 1).Ok());
     LogSetup setup{store, folder, [] { return LogTime{2004, 3, 9, 14, 5, 7, 42}; }, std::chrono::milliseconds(15000)};
-    EXPECT_EQ(CAppLog::GetInstance().Initialize(window_.Handle(), setup), 0);
+    EXPECT_EQ(CAppLog::GetInstance().Initialize(window_.Window(), setup), 0);
   }
   ~LogCapture() { CAppLog::Release(); }
   LogCapture(const LogCapture&) = delete;
@@ -63,7 +63,7 @@ class LogCapture {
 
  private:
   std::filesystem::path path_;
-  RecordingWindow window_;
+  test::NoticeRecorder window_;
 };
 
 }  // namespace tidewell

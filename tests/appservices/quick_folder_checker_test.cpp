@@ -5,12 +5,16 @@
 #include "app/services/checker_result_codes.h"
 #include "app/services/default_path.h"
 #include "tests/support/case_name.h"
-#include "fixture_files.h"
 #include "log_capture.h"
-#include "temp_folder.h"
+#include "tests/support/fixture_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace tidewell {
 namespace {
+
+using test::MakeFile;
+using test::MakeFiles;
+using test::TempFolder;
 
 class QuickFolderCheckerTest : public testing::Test {
  protected:
@@ -143,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"KindFolderMissing", 4, [](const std::filesystem::path&) {}, UI_ERR_NOTEXIST, 0},
         ListCase{"MiscHasNoBackupFolder", 7, [](const std::filesystem::path&) {}, UI_ERR_PARAM, 1},
         ListCase{"KindOutOfRange", 10, [](const std::filesystem::path&) {}, UI_ERR_PARAM, 1}),
-    CaseName());
+    test::CaseName());
 
 TEST_F(QuickFolderCheckerTest, ListsSubFoldersFirstThenTheKindFolderByExtension) {
   const std::filesystem::path audio = folder_.Path() / "Backup" / "Audio";

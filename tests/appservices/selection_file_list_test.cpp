@@ -1,19 +1,25 @@
 #include "app/services/selection_file_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
 #include "app/services/checker_result_codes.h"
 #include "tests/support/case_name.h"
-#include "fixture_files.h"
 #include "log_capture.h"
-#include "temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace tidewell {
 namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 struct ParseCase {
   const char* name;
@@ -59,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"LeadingColonOnly", ":1", 0, "", "", "1st colon is not found in (:1)"},
                     ParseCase{"NoColon", "title", 0, "", "", "2nd colon is not found in (title)"},
                     ParseCase{"EmptyLine", "", 0, "", "", "2nd colon is not found in ()"}),
-    CaseName());
+    test::CaseName());
 
 class SelectionFileListTest : public testing::Test {
  protected:

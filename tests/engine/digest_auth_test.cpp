@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/by_label.h"
+#include "tests/support/case_name.h"
 
 #include "tests/engine/test_packets.h"
 
@@ -12,7 +12,7 @@ namespace {
 using test::Bytes;
 
 struct FieldCase {
-  const char* label;
+  const char* name;
   std::string text;
   size_t index;
   std::string expected;
@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, PasswordFieldTest,
                                          FieldCase{"EmptyBetweenDoubleSpace", "a  c", 1, ""},
                                          FieldCase{"TooLong", std::string(128, 'x') + " y", 0, ""},
                                          FieldCase{"LongestKept", std::string(127, 'x'), 0, std::string(127, 'x')}),
-                         test::ByLabel());
+                         tidewell::test::CaseName());
 
 TEST(DigestTest, AnswerIsMd5OfNonceColonPassword) {
   Digest nonce;
@@ -55,7 +55,7 @@ TEST(DigestTest, EngineNonceIsTheMinuteTextOrOneZeroByte) {
 }
 
 struct EntryCase {
-  const char* label;
+  const char* name;
   Bytes value;
   EntryCheck expected;
 };
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"Nonce17", test::Concat({{0x00, 0x11}, Bytes(17, 1)}), EntryCheck::Refused},
                     EntryCase{"UnknownTagSkipped", test::Concat({{0x07, 0x01, 0x00}, Nonce()}), EntryCheck::Accepted},
                     EntryCase{"EntryPastHeader", test::Concat({{0x00, 0x30}, Bytes(16, 1)}), EntryCheck::Refused}),
-    test::ByLabel());
+    tidewell::test::CaseName());
 
 TEST(HandsetAnswerTest, DigestMustMatch) {
   Digest expected{};

@@ -12,8 +12,10 @@
 #include "engine/engine.h"
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
-#include "tests/engine/by_label.h"
-#include "tests/engine/notice_recorder.h"
+#include "tests/support/case_name.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/notice_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace wirelet {
 namespace {
@@ -24,17 +26,8 @@ using namespace tidewell;
 
 constexpr uint32_t kConnectionId = 0x0A0B0C0D;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using tidewell::test::ReadBytes;
+using tidewell::test::WriteBytes;
 
 std::string Cards(int count) {
   std::string out;
@@ -63,22 +56,15 @@ struct Job {
 class EmulatorEngineTest : public testing::Test {
  protected:
   EmulatorEngineTest() {
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    root_ = fs::temp_directory_path() / ("wirelet-e2e-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(root_);
     fs::create_directories(Store() / "telecom");
     fs::create_directories(Local() / "temp");
     config_.store = Store();
     config_.maxPacket = 1024;
   }
-  ~EmulatorEngineTest() override {
-    emulator_.Stop();
-    fs::remove_all(root_);
-  }
+  ~EmulatorEngineTest() override { emulator_.Stop(); }
 
-  fs::path Store() const { return root_ / "store"; }
-  fs::path Local() const { return root_ / "local"; }
+  fs::path Store() const { return root_.Path() / "store"; }
+  fs::path Local() const { return root_.Path() / "local"; }
 
   void StartEmulator() {
     emulator_.SetConfig(config_);
@@ -109,23 +95,23 @@ class EmulatorEngineTest : public testing::Test {
     return out;
   }
 
-  fs::path root_;
+  tidewell::test::TempFolder root_{"wirelet-e2e"};
   emu::EmulatorConfig config_;
   emu::HandsetEmulator emulator_;
-  test::NoticeRecorder notices_;
+  tidewell::test::NoticeRecorder notices_;
   int detail_ = -99;
 };
 
 TEST_F(EmulatorEngineTest, Mode2ReceivesContactsAcrossManyPackets) {
   const std::string contacts = Cards(40);
-  WriteFile(Store() / "telecom/pb.vcf", contacts);
+  WriteBytes(Store() / "telecom/pb.vcf", contacts);
   StartEmulator();
   Job job;
   job.Add((Local() / "pb.vcf").string(), "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1);
   Engine engine(Hooks());
   ASSERT_EQ(Get(engine, 2, "5863", job), RS_NORMAL);
-  EXPECT_EQ(ReadFile(Local() / "pb.vcf"), contacts);
-  const auto percent = notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT);
+  EXPECT_EQ(ReadBytes(Local() / "pb.vcf"), contacts);
+  const auto percent = notices_.LParams(WM_STATUSNOTICE_DATAOBJECT);
   ASSERT_GE(percent.size(), 2u);
   EXPECT_EQ(percent.back(), 100);
   EXPECT_TRUE(std::is_sorted(percent.begin(), percent.end()));
@@ -134,20 +120,20 @@ TEST_F(EmulatorEngineTest, Mode2ReceivesContactsAcrossManyPackets) {
 }
 
 TEST_F(EmulatorEngineTest, Mode2ProgressCountsRecordsAgainstTotalRecords) {
-  WriteFile(Store() / "telecom/pb.vcf", Cards(6));
-  WriteFile(Store() / "telecom/pb/info.log", "Total-Records:12\r\n");
+  WriteBytes(Store() / "telecom/pb.vcf", Cards(6));
+  WriteBytes(Store() / "telecom/pb/info.log", "Total-Records:12\r\n");
   StartEmulator();
   Job job;
   job.Add((Local() / "pb.vcf").string(), "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1);
   Engine engine(Hooks());
   ASSERT_EQ(Get(engine, 2, "5863", job), RS_NORMAL);
-  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT).back(), 50);
+  EXPECT_EQ(notices_.LParams(WM_STATUSNOTICE_DATAOBJECT).back(), 50);
 }
 
 TEST_F(EmulatorEngineTest, Mode5ProgressAboveTheEstimateIsPostedAsItIs) {
   std::string notes;
   for (int i = 0; i < 68; ++i) notes += "BEGIN:VNOTE\r\nBODY:" + std::to_string(i) + "\r\nEND:VNOTE\r\n";
-  WriteFile(Store() / "telecom/pn_mld.vnt", notes);
+  WriteBytes(Store() / "telecom/pn_mld.vnt", notes);
   config_.maxPacket = 65535;
   StartEmulator();
   Job job;
@@ -155,8 +141,8 @@ TEST_F(EmulatorEngineTest, Mode5ProgressAboveTheEstimateIsPostedAsItIs) {
   Engine engine(Hooks());
   ASSERT_EQ(Get(engine, 5, "5863 5863", job), RS_NORMAL);
   // 68 notes against the estimate of 34, then the closing 100.
-  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT), (std::vector<intptr_t>{200, 100}));
-  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATATOTAL), (std::vector<intptr_t>{200, 100}));
+  EXPECT_EQ(notices_.LParams(WM_STATUSNOTICE_DATAOBJECT), (std::vector<intptr_t>{200, 100}));
+  EXPECT_EQ(notices_.LParams(WM_STATUSNOTICE_DATATOTAL), (std::vector<intptr_t>{200, 100}));
 }
 
 TEST_F(EmulatorEngineTest, Mode1SendsEveryFileOfAnItemAndReportsTheCount) {
@@ -164,7 +150,7 @@ TEST_F(EmulatorEngineTest, Mode1SendsEveryFileOfAnItemAndReportsTheCount) {
   std::string paths;
   for (int i = 0; i < 3; ++i) {
     const fs::path file = Local() / ("memo" + std::to_string(i) + ".txt");
-    WriteFile(file, std::string(2500 + i, static_cast<char>('a' + i)));
+    WriteBytes(file, std::string(2500 + i, static_cast<char>('a' + i)));
     paths += (i > 0 ? "\n" : "") + file.string();
   }
   Job job;
@@ -184,17 +170,18 @@ TEST_F(EmulatorEngineTest, Mode1SendsEveryFileOfAnItemAndReportsTheCount) {
 }
 
 TEST_F(EmulatorEngineTest, Mode3FetchesOnlyTheFilesLeftInTheList) {
-  for (const char* file : {"a.mp3", "b.mp3", "c.mp3"}) WriteFile(Store() / "telecom/pn_au" / file, std::string(3000, file[0]));
+  for (const char* file : {"a.mp3", "b.mp3", "c.mp3"}) WriteBytes(Store() / "telecom/pn_au" / file, std::string(3000, file[0]));
   StartEmulator();
   const fs::path listPath = Local() / "list.txt";
   const fs::path dataPath = Local() / "temp/pn_au.vnt";
-  notices_.onSend = [&](const test::Notice& notice) {
-    if (notice.message != WM_STATUSNOTICE_FILELIST) return;
+  notices_.onSend = [&](const tidewell::test::Notice& notice) -> intptr_t {
+    if (notice.message != WM_STATUSNOTICE_FILELIST) return 0;
     // The user keeps the first and the last title.
-    std::string text = ReadFile(listPath);
+    std::string text = ReadBytes(listPath);
     const size_t firstEnd = text.find("\r\n") + 2;
     const size_t secondEnd = text.find("\r\n", firstEnd) + 2;
     std::ofstream(listPath, std::ios::binary) << text.substr(0, firstEnd) + text.substr(secondEnd);
+    return 0;
   };
   Job job;
   job.Add(listPath.string() + "\n" + dataPath.string(), "telecom/pn_au/", "telecom/pn_au_p.vnt", "END:VNOTE", 5);
@@ -206,18 +193,18 @@ TEST_F(EmulatorEngineTest, Mode3FetchesOnlyTheFilesLeftInTheList) {
     if (request.name) names.push_back(*request.name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"telecom/pn_au_p.vnt", "telecom/pn_au/1.vnt", "telecom/pn_au/3.vnt"}));
-  const std::string data = ReadFile(dataPath);
+  const std::string data = ReadBytes(dataPath);
   EXPECT_EQ(std::count(data.begin(), data.end(), '\n') > 0, true);
   EXPECT_NE(data.find("a.mp3"), std::string::npos);
   EXPECT_EQ(data.find("b.mp3"), std::string::npos);
   EXPECT_NE(data.find("c.mp3"), std::string::npos);
   EXPECT_EQ(notices_.Only(WM_STATUSNOTICE_FILELIST),
-            (std::vector<test::Notice>{{WM_STATUSNOTICE_FILELIST, 0, 100, true}}));
-  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_MAKEFILELIST).back(), 100);
+            (std::vector<tidewell::test::Notice>{{WM_STATUSNOTICE_FILELIST, 0, 100, true}}));
+  EXPECT_EQ(notices_.LParams(WM_STATUSNOTICE_MAKEFILELIST).back(), 100);
 }
 
 TEST_F(EmulatorEngineTest, SecondCallWhileOneRunsIsRefused) {
-  WriteFile(Store() / "telecom/pn_au/a.mp3", "x");
+  WriteBytes(Store() / "telecom/pn_au/a.mp3", "x");
   StartEmulator();
   const fs::path listPath = Local() / "list.txt";
   Job job;
@@ -226,9 +213,10 @@ TEST_F(EmulatorEngineTest, SecondCallWhileOneRunsIsRefused) {
   Engine engine(Hooks());
   int nested = 0;
   int nestedDetail = -5;
-  notices_.onSend = [&](const test::Notice&) {
+  notices_.onSend = [&](const tidewell::test::Notice&) -> intptr_t {
     nested = engine.GetObjectData(notices_.Window(), emulator_.PortPath().c_str(), 3, "5863", job.items.data(), 1,
                                   &nestedDetail);
+    return 0;
   };
   EXPECT_EQ(Get(engine, 3, "5863", job), RS_NORMAL);
   EXPECT_EQ(nested, RS_ERR_COM);
@@ -236,12 +224,15 @@ TEST_F(EmulatorEngineTest, SecondCallWhileOneRunsIsRefused) {
 }
 
 TEST_F(EmulatorEngineTest, Mode3WithEveryTitleRemovedIsAnAbortAndLeavesNoDataFile) {
-  WriteFile(Store() / "telecom/pn_au/a.mp3", "x");
+  WriteBytes(Store() / "telecom/pn_au/a.mp3", "x");
   StartEmulator();
   const fs::path listPath = Local() / "list.txt";
   const fs::path dataPath = Local() / "temp/pn_au.vnt";
-  WriteFile(dataPath, "stale");
-  notices_.onSend = [&](const test::Notice&) { std::ofstream(listPath, std::ios::binary | std::ios::trunc); };
+  WriteBytes(dataPath, "stale");
+  notices_.onSend = [&](const tidewell::test::Notice&) -> intptr_t {
+    std::ofstream(listPath, std::ios::binary | std::ios::trunc);
+    return 0;
+  };
   Job job;
   job.Add(listPath.string() + "\n" + dataPath.string(), "telecom/pn_au/", "telecom/pn_au_p.vnt", "END:VNOTE", 5);
   Engine engine(Hooks());
@@ -252,8 +243,8 @@ TEST_F(EmulatorEngineTest, Mode3WithEveryTitleRemovedIsAnAbortAndLeavesNoDataFil
 
 TEST_F(EmulatorEngineTest, Mode5BacksUpStoresSkipsEmptyOnesAndNamesTheConnection) {
   const std::string calendar = kCalendarHeader + Event(1) + Event(2) + kCalendarTrailer;
-  WriteFile(Store() / "telecom/cal.vcs", calendar);
-  WriteFile(Store() / "telecom/pn_vid.vnt", "BEGIN:VNOTE\r\nBODY:x\r\nEND:VNOTE\r\n");
+  WriteBytes(Store() / "telecom/cal.vcs", calendar);
+  WriteBytes(Store() / "telecom/pn_vid.vnt", "BEGIN:VNOTE\r\nBODY:x\r\nEND:VNOTE\r\n");
   StartEmulator();
   Job job;
   job.Add((Local() / "cal.vcs").string(), "telecom/cal.vcs", "telecom/cal/info.log", "DESCRIPTION", 2);
@@ -262,14 +253,14 @@ TEST_F(EmulatorEngineTest, Mode5BacksUpStoresSkipsEmptyOnesAndNamesTheConnection
   Engine engine(Hooks());
   ASSERT_EQ(Get(engine, 5, "5863 5863", job), RS_NORMAL);
   EXPECT_FALSE(fs::exists(Local() / "zev_ml_sys.vnt"));
-  EXPECT_EQ(ReadFile(Local() / "pn_vid.vnt"), "BEGIN:VNOTE\r\nBODY:x\r\nEND:VNOTE\r\n");
+  EXPECT_EQ(ReadBytes(Local() / "pn_vid.vnt"), "BEGIN:VNOTE\r\nBODY:x\r\nEND:VNOTE\r\n");
   // Its entries have no "DESCRIPTION" line, the store's marker, yet they are data.
-  EXPECT_EQ(ReadFile(Local() / "cal.vcs"), calendar);
+  EXPECT_EQ(ReadBytes(Local() / "cal.vcs"), calendar);
   for (const auto& request : emulator_.Requests()) {
     if (request.opcode == 0x80) continue;
     EXPECT_EQ(request.connectionId, std::optional<uint32_t>(kConnectionId)) << int(request.opcode);
   }
-  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATATOTAL).back(), 100);
+  EXPECT_EQ(notices_.LParams(WM_STATUSNOTICE_DATATOTAL).back(), 100);
 }
 
 // A first packet without a whole record does not make a store empty: the
@@ -279,16 +270,16 @@ TEST_F(EmulatorEngineTest, Mode5KeepsAStoreWhoseFirstRecordSpansPackets) {
   const std::string calendar = kCalendarHeader + "BEGIN:VEVENT\r\nATTACH:" + photo +
                                "\r\nDESCRIPTION:trip\r\nEND:VEVENT\r\n" + kCalendarTrailer;
   const std::string card = "BEGIN:VCARD\r\nVERSION:2.1\r\nPHOTO:" + photo + "\r\nEND:VCARD\r\n";
-  WriteFile(Store() / "telecom/cal.vcs", calendar);
-  WriteFile(Store() / "telecom/pb.vcf", card);
+  WriteBytes(Store() / "telecom/cal.vcs", calendar);
+  WriteBytes(Store() / "telecom/pb.vcf", card);
   StartEmulator();  // 1,024-byte packets
   Job job;
   job.Add((Local() / "cal.vcs").string(), "telecom/cal.vcs", "telecom/cal/info.log", "DESCRIPTION", 2);
   job.Add((Local() / "pb.vcf").string(), "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1);
   Engine engine(Hooks());
   ASSERT_EQ(Get(engine, 5, "5863 5863", job), RS_NORMAL);
-  EXPECT_EQ(ReadFile(Local() / "cal.vcs"), calendar);
-  EXPECT_EQ(ReadFile(Local() / "pb.vcf"), card);
+  EXPECT_EQ(ReadBytes(Local() / "cal.vcs"), calendar);
+  EXPECT_EQ(ReadBytes(Local() / "pb.vcf"), card);
 }
 
 // A NUL inside a file is data like any other byte; stopping the body there
@@ -298,7 +289,7 @@ TEST_F(EmulatorEngineTest, Mode1SendsEveryByteValue) {
   for (int round = 0; round < 12; ++round) {
     for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
   }
-  WriteFile(Local() / "binary.bin", bytes);
+  WriteBytes(Local() / "binary.bin", bytes);
   StartEmulator();
   Job job;
   job.Add((Local() / "binary.bin").string(), "binary.bin", "", "", 17);
@@ -321,7 +312,7 @@ TEST_F(EmulatorEngineTest, Mode5WithEveryStoreEmptyHasNoDataAndLeavesNoFiles) {
 }
 
 TEST_F(EmulatorEngineTest, Mode5WithoutConnectionIdSendsZeros) {
-  WriteFile(Store() / "telecom/pn_vid.vnt", "BEGIN:VNOTE\r\nEND:VNOTE\r\n");
+  WriteBytes(Store() / "telecom/pn_vid.vnt", "BEGIN:VNOTE\r\nEND:VNOTE\r\n");
   config_.auth.noConnectionId = true;
   StartEmulator();
   Job job;
@@ -337,8 +328,8 @@ TEST_F(EmulatorEngineTest, Mode5WithoutConnectionIdSendsZeros) {
 
 TEST_F(EmulatorEngineTest, Mode4SplitsCalendarAndContactsIntoRecords) {
   const fs::path backup = Local() / "backup";
-  WriteFile(backup / "cal.vcs", kCalendarHeader + Event(1) + Event(2) + Event(3) + kCalendarTrailer);
-  WriteFile(backup / "pb.vcf", Cards(3));
+  WriteBytes(backup / "cal.vcs", kCalendarHeader + Event(1) + Event(2) + Event(3) + kCalendarTrailer);
+  WriteBytes(backup / "pb.vcf", Cards(3));
   StartEmulator();
   Job job;
   job.Add((backup / "cal.vcs").string(), "cal.vcs", "", "DESCRIPTION", 2);
@@ -361,13 +352,13 @@ TEST_F(EmulatorEngineTest, Mode4SplitsCalendarAndContactsIntoRecords) {
   // The absent store produced its overall progress notice only.
   const auto starts = notices_.Only(WM_STATUSNOTICE_DATASTART);
   EXPECT_EQ(starts.size(), 2u);
-  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATATOTAL).back(), 100);
+  EXPECT_EQ(notices_.LParams(WM_STATUSNOTICE_DATATOTAL).back(), 100);
 }
 
 TEST_F(EmulatorEngineTest, Mode4ContactsStoreFullEndsTheFileNotTheRestore) {
   const fs::path backup = Local() / "backup";
-  WriteFile(backup / "pb.vcf", Cards(4));
-  WriteFile(backup / "pn_vid.vnt", "BEGIN:VNOTE\r\nEND:VNOTE\r\n");
+  WriteBytes(backup / "pb.vcf", Cards(4));
+  WriteBytes(backup / "pn_vid.vnt", "BEGIN:VNOTE\r\nEND:VNOTE\r\n");
   // The first card stays behind, the second is stored, the third finds the store full.
   config_.faults.push_back({emu::RequestKind::PutObject, 2, emu::FaultKind::Refuse, 0xE0, 0});
   StartEmulator();
@@ -384,7 +375,7 @@ TEST_F(EmulatorEngineTest, Mode4ContactsStoreFullEndsTheFileNotTheRestore) {
 
 TEST_F(EmulatorEngineTest, Mode4FailureKeepsSourcesAndNeedsTheWorkFolder) {
   const fs::path backup = Local() / "backup";
-  WriteFile(backup / "cal.vcs", kCalendarHeader + Event(1) + kCalendarTrailer);
+  WriteBytes(backup / "cal.vcs", kCalendarHeader + Event(1) + kCalendarTrailer);
   StartEmulator();
   Job job;
   job.Add((backup / "cal.vcs").string(), "cal.vcs", "", "DESCRIPTION", 2);
@@ -398,7 +389,7 @@ TEST_F(EmulatorEngineTest, Mode4FailureKeepsSourcesAndNeedsTheWorkFolder) {
 
 // Authentication dialogues that must fail, and two that must not.
 struct AuthCase {
-  const char* label;
+  const char* name;
   int mode;
   std::string password;
   void (*configure)(emu::EmulatorConfig&);
@@ -470,11 +461,11 @@ INSTANTIATE_TEST_SUITE_P(
                  RS_ERR_FORBIDDEN},
         AuthCase{"DisconnectSuccessWithHeaders", 2, "5863",
                  [](emu::EmulatorConfig& c) { c.auth.disconnectWithHeaders = true; }, RS_ERR_COM}),
-    test::ByLabel());
+    tidewell::test::CaseName());
 
 // Refusals of the first GET of an object, and the result each maps to.
 struct RefusalCase {
-  const char* label;
+  const char* name;
   uint8_t code;
   int expected;
 };
@@ -482,7 +473,7 @@ struct RefusalCase {
 class RefusalTest : public EmulatorEngineTest, public testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusalTest, MapsTheResponseAndRemovesTheFile) {
-  WriteFile(Store() / "telecom/pn_vid.vnt", "BEGIN:VNOTE\r\nEND:VNOTE\r\n");
+  WriteBytes(Store() / "telecom/pn_vid.vnt", "BEGIN:VNOTE\r\nEND:VNOTE\r\n");
   config_.faults.push_back({emu::RequestKind::GetObject, 1, emu::FaultKind::Refuse, GetParam().code, 0});
   StartEmulator();
   Job job;
@@ -501,11 +492,11 @@ INSTANTIATE_TEST_SUITE_P(Codes, RefusalTest,
                                          RefusalCase{"DatabaseLocked", 0xE1, RS_ERR_DBLOCK},
                                          RefusalCase{"NotFound", 0xC4, RS_ERR_UNKNOWN_ERRCODE},
                                          RefusalCase{"SuccessWithoutFinalBit", 0x20, RS_ERR_UNKNOWN_ERRCODE}),
-                         test::ByLabel());
+                         tidewell::test::CaseName());
 
 // How the handset puts its answers on the wire, and its packet size.
 struct TransportCase {
-  const char* label;
+  const char* name;
   void (*configure)(emu::EmulatorConfig&);
   bool sends = true;  // the emulator refuses packets above its own maximum, even below 255
 };
@@ -514,18 +505,18 @@ class TransportTest : public EmulatorEngineTest, public testing::WithParamInterf
 
 TEST_P(TransportTest, ContactsArriveIntactAndSendsFit) {
   const std::string contacts = Cards(500);  // about 22 KB
-  WriteFile(Store() / "telecom/pb.vcf", contacts);
+  WriteBytes(Store() / "telecom/pb.vcf", contacts);
   GetParam().configure(config_);
   StartEmulator();
   Engine engine(Hooks());
   Job get;
   get.Add((Local() / "pb.vcf").string(), "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1);
   ASSERT_EQ(Get(engine, 2, "5863", get), RS_NORMAL);
-  EXPECT_EQ(ReadFile(Local() / "pb.vcf"), contacts);
+  EXPECT_EQ(ReadBytes(Local() / "pb.vcf"), contacts);
 
   if (!GetParam().sends) return;
   const fs::path out = Local() / "send.txt";
-  WriteFile(out, std::string(5000, 's'));
+  WriteBytes(out, std::string(5000, 's'));
   Job put;
   put.Add(out.string(), "send.txt", "", "", 17);
   ASSERT_EQ(Put(engine, 1, "", put), RS_NORMAL);
@@ -555,21 +546,21 @@ INSTANTIATE_TEST_SUITE_P(
                                     c.sendLength = false;
                                   }},
                     TransportCase{"TinyPackets", [](emu::EmulatorConfig& c) { c.maxPacket = 100; }, false}),
-    test::ByLabel());
+    tidewell::test::CaseName());
 
 TEST_F(EmulatorEngineTest, ByteKindsWithoutLengthHeaderReportZeroPercent) {
-  WriteFile(Store() / "telecom/pn_mi.vnt", std::string(3000, 'm'));
+  WriteBytes(Store() / "telecom/pn_mi.vnt", std::string(3000, 'm'));
   config_.sendLength = false;
   StartEmulator();
   Job job;
   job.Add((Local() / "pn_mi.vnt").string(), "telecom/pn_mi.vnt", "telecom/pn_mi/info.log", "END:VNOTE", 17);
   Engine engine(Hooks());
   ASSERT_EQ(Get(engine, 2, "5863", job), RS_NORMAL);
-  for (intptr_t percent : notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT)) EXPECT_EQ(percent, 0);
+  for (intptr_t percent : notices_.LParams(WM_STATUSNOTICE_DATAOBJECT)) EXPECT_EQ(percent, 0);
 }
 
 TEST_F(EmulatorEngineTest, AbortBeforeTheCallStopsAtTheFirstRequest) {
-  WriteFile(Store() / "telecom/pb.vcf", Cards(3));
+  WriteBytes(Store() / "telecom/pb.vcf", Cards(3));
   StartEmulator();
   Job job;
   job.Add((Local() / "pb.vcf").string(), "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1);
@@ -581,7 +572,7 @@ TEST_F(EmulatorEngineTest, AbortBeforeTheCallStopsAtTheFirstRequest) {
 }
 
 TEST_F(EmulatorEngineTest, AbortMidTransferSendsAbortThenDisconnectAndRemovesFiles) {
-  WriteFile(Store() / "telecom/pn_mi.vnt", std::string(200'000, 'm'));
+  WriteBytes(Store() / "telecom/pn_mi.vnt", std::string(200'000, 'm'));
   config_.transport.responseDelay = std::chrono::milliseconds(5);
   StartEmulator();
   Job job;
@@ -601,7 +592,7 @@ TEST_F(EmulatorEngineTest, AbortMidTransferSendsAbortThenDisconnectAndRemovesFil
 }
 
 TEST_F(EmulatorEngineTest, HangUpMidTransferIsACommunicationsErrorAndRemovesFiles) {
-  WriteFile(Store() / "telecom/pn_mi.vnt", std::string(20'000, 'm'));
+  WriteBytes(Store() / "telecom/pn_mi.vnt", std::string(20'000, 'm'));
   config_.transport.hangUpAfterBytes = 5000;
   StartEmulator();
   Job job;
@@ -612,7 +603,7 @@ TEST_F(EmulatorEngineTest, HangUpMidTransferIsACommunicationsErrorAndRemovesFile
 }
 
 TEST_F(EmulatorEngineTest, SilentHandsetTimesOutAtTheShortenedDeadline) {
-  WriteFile(Store() / "telecom/pn_mi.vnt", "m");
+  WriteBytes(Store() / "telecom/pn_mi.vnt", "m");
   config_.faults.push_back({emu::RequestKind::GetObject, 1, emu::FaultKind::Silence, 0, 0});
   StartEmulator();
   Job job;
@@ -626,9 +617,9 @@ TEST_F(EmulatorEngineTest, FailedReceiveRemovesTheFilesOfTriedItemsOnly) {
   Job job;
   for (int i = 0; i < 5; ++i) {
     const std::string name = "telecom/obj" + std::to_string(i) + ".vnt";
-    WriteFile(Store() / name, "object " + std::to_string(i));
+    WriteBytes(Store() / name, "object " + std::to_string(i));
     const fs::path local = Local() / ("obj" + std::to_string(i) + ".vnt");
-    WriteFile(local, "old");
+    WriteBytes(local, "old");
     job.Add(local.string(), name, "", "END:VNOTE", 17);
   }
   config_.faults.push_back({emu::RequestKind::GetObject, 3, emu::FaultKind::Refuse, 0xE1, 0});
@@ -636,7 +627,7 @@ TEST_F(EmulatorEngineTest, FailedReceiveRemovesTheFilesOfTriedItemsOnly) {
   Engine engine(Hooks());
   EXPECT_EQ(Get(engine, 2, "5863", job), RS_ERR_DBLOCK);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(fs::exists(Local() / ("obj" + std::to_string(i) + ".vnt"))) << i;
-  for (int i = 3; i < 5; ++i) EXPECT_EQ(ReadFile(Local() / ("obj" + std::to_string(i) + ".vnt")), "old") << i;
+  for (int i = 3; i < 5; ++i) EXPECT_EQ(ReadBytes(Local() / ("obj" + std::to_string(i) + ".vnt")), "old") << i;
 }
 
 TEST_F(EmulatorEngineTest, NegativeCountConnectsAndProcessesNoItem) {

@@ -1,8 +1,6 @@
 // The engine against a scripted handset: every request checked byte for
 // byte, replies handed out whole or in odd pieces.
 #include <gtest/gtest.h>
-
-#include "tests/engine/by_label.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,13 +8,18 @@
 #include <fstream>
 #include <sstream>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "engine/engine.h"
 #include "engine/serial_link.h"
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
-#include "tests/engine/notice_recorder.h"
+#include "tests/support/case_name.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/notice_recorder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/engine/scripted_peer.h"
 #include "tests/engine/test_packets.h"
 
@@ -49,35 +52,23 @@ const Bytes kHandsetNonce = TextBytes("0123456789abcdef");
 
 Bytes Accept(uint16_t maxPacket) { return ConnectPacket(0xA0, maxPacket, {}); }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tidewell::test::ReadBytes;
+using tidewell::test::WriteBytes;
 
 class ScriptedEngineTest : public testing::Test {
  protected:
-  ScriptedEngineTest() {
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    folder_ = fs::temp_directory_path() / ("wirelet-scripted-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  ~ScriptedEngineTest() override { fs::remove_all(folder_); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
-    return (folder_ / name).string();
+    WriteBytes(Folder() / name, bytes);
+    return (Folder() / name).string();
   }
+  const fs::path& Folder() const { return folder_.Path(); }
 
   static void ExpectScriptUsed(test::ScriptedPeer& peer) {
     for (const std::string& failure : peer.Finish()) ADD_FAILURE() << failure;
   }
 
-  fs::path folder_;
-  test::NoticeRecorder notices_;
+  tidewell::test::TempFolder folder_{"wirelet-scripted"};
+  tidewell::test::NoticeRecorder notices_;
   int detail_ = -99;
 };
 
@@ -120,12 +111,12 @@ TEST_F(ScriptedEngineTest, Mode1SendsAFileInPacketsOfThePeersSize) {
   EXPECT_EQ(engine.PutObjectData(notices_.Window(), peer.Path().c_str(), 1, "", &item, 1, &detail_), RS_NORMAL);
   ExpectScriptUsed(peer);
   EXPECT_EQ(detail_, 1);  // files of the item sent
-  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT), expectedPercent);
-  const std::vector<test::Notice> auth = notices_.Only(WM_STATUSNOTICE_AUTHCHALLENGE);
-  EXPECT_EQ(auth, (std::vector<test::Notice>{{WM_STATUSNOTICE_AUTHCHALLENGE, 0, 0, false},
+  EXPECT_EQ(notices_.LParams(WM_STATUSNOTICE_DATAOBJECT), expectedPercent);
+  const std::vector<tidewell::test::Notice> auth = notices_.Only(WM_STATUSNOTICE_AUTHCHALLENGE);
+  EXPECT_EQ(auth, (std::vector<tidewell::test::Notice>{{WM_STATUSNOTICE_AUTHCHALLENGE, 0, 0, false},
                                              {WM_STATUSNOTICE_AUTHCHALLENGE, 1, 0, false}}));
   EXPECT_TRUE(notices_.Only(WM_STATUSNOTICE_RESPONSE).empty());
-  EXPECT_EQ(notices_.Only(WM_STATUSNOTICE_DATAEND), (std::vector<test::Notice>{{WM_STATUSNOTICE_DATAEND, 17, 100, false}}));
+  EXPECT_EQ(notices_.Only(WM_STATUSNOTICE_DATAEND), (std::vector<tidewell::test::Notice>{{WM_STATUSNOTICE_DATAEND, 17, 100, false}}));
 }
 
 TEST_F(ScriptedEngineTest, EmptyFileIsOneFinalPutWithEmptyEndOfBody) {
@@ -137,7 +128,7 @@ TEST_F(ScriptedEngineTest, EmptyFileIsOneFinalPutWithEmptyEndOfBody) {
   TransferItem item{path.c_str(), 1, "x.vnt", "", "", 17, 0, 0};
   EXPECT_EQ(engine.PutObjectData(notices_.Window(), peer.Path().c_str(), 1, "", &item, 1, &detail_), RS_NORMAL);
   ExpectScriptUsed(peer);
-  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT), std::vector<intptr_t>{100});
+  EXPECT_EQ(notices_.LParams(WM_STATUSNOTICE_DATAOBJECT), std::vector<intptr_t>{100});
 }
 
 TEST_F(ScriptedEngineTest, MaximumBelowTheObexMinimumIsRaisedTo255) {
@@ -154,7 +145,7 @@ TEST_F(ScriptedEngineTest, MaximumBelowTheObexMinimumIsRaisedTo255) {
   EXPECT_EQ(engine.PutObjectData(notices_.Window(), peer.Path().c_str(), 1, "", &item, 1, &detail_), RS_NORMAL);
   ExpectScriptUsed(peer);
   // Contacts sent whole report progress by file, not by byte.
-  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT), (std::vector<intptr_t>{0, 0}));
+  EXPECT_EQ(notices_.LParams(WM_STATUSNOTICE_DATAOBJECT), (std::vector<intptr_t>{0, 0}));
 }
 
 TEST_F(ScriptedEngineTest, RequestOf40000BytesIsWrittenWhole) {
@@ -173,7 +164,7 @@ TEST_F(ScriptedEngineTest, RequestOf40000BytesIsWrittenWhole) {
 // splits the second "END:VCARD" between two packets; the replies are handed
 // out in the pieces of each row.
 struct DeliveryCase {
-  const char* label;
+  const char* name;
   std::vector<size_t> chunks;
   size_t firstPacketSize;
 };
@@ -202,13 +193,13 @@ TEST_P(DeliveryTest, ContactsArriveWholeAndRecordsAreCounted) {
   ASSERT_EQ(steps[3].reply.size(), GetParam().firstPacketSize);
   test::ScriptedPeer peer(steps);
 
-  const std::string target = (folder_ / "pb.vcf").string();
+  const std::string target = (Folder() / "pb.vcf").string();
   Engine engine(FastHooks());
   TransferItem item{target.c_str(), 1, "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1, 0, 0};
   EXPECT_EQ(engine.GetObjectData(notices_.Window(), peer.Path().c_str(), 2, "5863", &item, 1, &detail_), RS_NORMAL);
   ExpectScriptUsed(peer);
-  EXPECT_EQ(ReadFile(target), object);
-  EXPECT_EQ(notices_.Percentages(WM_STATUSNOTICE_DATAOBJECT), (std::vector<intptr_t>{33, 100}));
+  EXPECT_EQ(ReadBytes(target), object);
+  EXPECT_EQ(notices_.LParams(WM_STATUSNOTICE_DATAOBJECT), (std::vector<intptr_t>{33, 100}));
   EXPECT_EQ(notices_.Only(WM_STATUSNOTICE_RESPONSE).size(), 2u);
 }
 
@@ -217,12 +208,12 @@ INSTANTIATE_TEST_SUITE_P(Deliveries, DeliveryTest,
                                          DeliveryCase{"LengthBytesApart", {2, 1}, 600},
                                          DeliveryCase{"ThousandByteChunks", {1000}, 20'000},
                                          DeliveryCase{"Response40000Whole", {}, 40'000}),
-                         test::ByLabel());
+                         tidewell::test::CaseName());
 
 // Connect-and-disconnect calls (GetObjectData in mode 1) against malformed,
 // refusing or unusual answers.
 struct AnswerCase {
-  const char* label;
+  const char* name;
   Bytes connectReply;
   Bytes disconnectReply;  // empty: DISCONNECT is not expected
   int expected;
@@ -258,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A peer that names the connection although none was asked for.
                     AnswerCase{"ConnectSuccessWithConnectionId", ConnectPacket(0xA0, 1024, {test::U32Header(0xCB, 7)}),
                                kOk, RS_NORMAL}),
-    test::ByLabel());
+    tidewell::test::CaseName());
 
 TEST_F(ScriptedEngineTest, LeftoverBytesStartTheNextResponse) {
   // The handset answers CONNECT and, early, the DISCONNECT that follows.
@@ -305,7 +296,7 @@ TEST_F(ScriptedEngineTest, Mode5ChallengesWithTheMinuteNonceInBothConnects) {
                        BytesHeader(0x4E, test::DigestEntryOf(test::AnswerFor(kHandsetNonce, "1234")))}),
         ConnectPacket(0xC3, 0x0400, {})}});
   Engine engine(FastHooks());
-  TransferItem item{"/nonexistent", 1, "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1, 0, 0};
+  TransferItem item{target.c_str(), 1, "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1, 0, 0};
   EXPECT_EQ(engine.GetObjectData(notices_.Window(), peer.Path().c_str(), 5, "1234 5678", &item, 1, &detail_),
             RS_ERR_FORBIDDEN);
   ExpectScriptUsed(peer);
@@ -364,15 +355,23 @@ TEST(SerialLinkTest, RaiseAbortWhileTheLinkOpensAndClosesIsSafe) {
   timing.openPauseMs = 0;
   SerialLink link(timing);
   std::atomic<bool> done{false};
+  std::promise<void> raisedOnce;
+  std::future<void> aborterRan = raisedOnce.get_future();
   std::thread aborter([&] {
+    link.RaiseAbort();
+    raisedOnce.set_value();
     while (!done) link.RaiseAbort();
   });
   for (int i = 0; i < 50; ++i) {
-    ASSERT_EQ(link.Open(peer.Path()), RS_NORMAL);
+    EXPECT_EQ(link.Open(peer.Path()), RS_NORMAL);
     link.Close();
   }
+  // On a loaded machine the aborter may not have been scheduled yet: wait
+  // until it has raised the flag at least once before telling it to stop.
+  const bool ran = aborterRan.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   done = true;
   aborter.join();
+  ASSERT_TRUE(ran) << "the aborter thread never ran";
   EXPECT_TRUE(link.AbortRaised());
 }
 

@@ -5,12 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "emulator/handset_emulator.h"
 #include "engine/wirelet_api.h"
 #include "platform/dynamic_library.h"
 #include "platform/result_codes.h"
-#include "tests/engine/notice_recorder.h"
+#include "tests/engine/exported_symbols.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/notice_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace wirelet {
 namespace {
@@ -24,24 +29,20 @@ std::string LibraryPath() { return (fs::read_symlink("/proc/self/exe").parent_pa
 
 class LibraryLoadTest : public testing::Test {
  protected:
-  LibraryLoadTest() {
-    root_ = fs::temp_directory_path() / ("wirelet-load-" + std::to_string(::getpid()));
-    fs::create_directories(root_ / "store/telecom");
-    std::ofstream(root_ / "store/telecom/pn_mi.vnt", std::ios::binary) << "object";
-  }
-  ~LibraryLoadTest() override { fs::remove_all(root_); }
+  LibraryLoadTest() { tidewell::test::WriteBytes(Root() / "store/telecom/pn_mi.vnt", "object"); }
+  const fs::path& Root() const { return root_.Path(); }
 
   int Receive(const tidewell::DynamicLibrary& library, const std::string& port) {
     const auto get = library.FunctionNamed<GetObjectDataFunction>("GetObjectDataIF");
     if (get == nullptr) return 1;
-    const std::string target = (root_ / "pn_mi.vnt").string();
+    const std::string target = (Root() / "pn_mi.vnt").string();
     TransferItem item{target.c_str(), 1, "telecom/pn_mi.vnt", "telecom/pn_mi/info.log", "END:VNOTE", 17, 0, 0};
     int detail = 0;
     return get(notices_.Window(), port.c_str(), 2, "5863", &item, 1, &detail);
   }
 
-  fs::path root_;
-  test::NoticeRecorder notices_;
+  tidewell::test::TempFolder root_{"wirelet-load"};
+  tidewell::test::NoticeRecorder notices_;
 };
 
 TEST_F(LibraryLoadTest, ExportsOnlyTheThreeEntryPoints) {
@@ -50,12 +51,15 @@ TEST_F(LibraryLoadTest, ExportsOnlyTheThreeEntryPoints) {
   EXPECT_NE(library.Symbol("GetObjectDataIF"), nullptr);
   EXPECT_NE(library.Symbol("PutObjectDataIF"), nullptr);
   EXPECT_NE(library.Symbol("AbortIF"), nullptr);
-  EXPECT_EQ(library.Symbol("_ZN7wirelet6Engine5AbortEv"), nullptr);
+  std::string error;
+  EXPECT_EQ(tidewell::test::ExportedSymbols(LibraryPath(), error),
+            (std::set<std::string>{"AbortIF", "GetObjectDataIF", "PutObjectDataIF"}))
+      << error;
 }
 
 TEST_F(LibraryLoadTest, AbortLastsForOneLoadOnly) {
   tidewell::emulator::EmulatorConfig config;
-  config.store = root_ / "store";
+  config.store = Root() / "store";
   tidewell::emulator::HandsetEmulator emulator(config);
   ASSERT_TRUE(emulator.Start()) << emulator.LastError();
 

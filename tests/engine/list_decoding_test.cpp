@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/by_label.h"
+#include "tests/support/case_name.h"
 
 #include "engine/ansi_text.h"
 #include "engine/list_names.h"
@@ -12,7 +12,7 @@ namespace wirelet {
 namespace {
 
 struct TextCase {
-  const char* label;
+  const char* name;
   std::string input;
   std::string expected;
 };
@@ -24,7 +24,7 @@ INSTANTIATE_TEST_SUITE_P(Values, QuotedPrintableTest,
                                          TextCase{"SoftBreak", "ab=\r\ncd", "abcd"},
                                          TextCase{"DecodedCarriageReturnDropped", "a=0D=0Ab", "a\nb"},
                                          TextCase{"LoneEqualsPasses", "a=Zb=", "a=Zb="}),
-                         test::ByLabel());
+                         tidewell::test::CaseName());
 
 class Base64Test : public testing::TestWithParam<TextCase> {};
 TEST_P(Base64Test, Decodes) { EXPECT_EQ(DecodeBase64(GetParam().input), GetParam().expected); }
@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Values, Base64Test,
                                          TextCase{"LineBreaksAndStrayCharactersSkipped", "aGV\r\nsb*G8=", "hello"},
                                          TextCase{"TwoPadding", "aGk=", "hi"}, TextCase{"OnePadding", "aA==", "h"},
                                          TextCase{"NoPadding", "YWJj", "abc"}),
-                         test::ByLabel());
+                         tidewell::test::CaseName());
 
 // From the conversion rules: Latin letters keep their one-byte form, the
 // typographic range maps, Greek capitals and a few symbols become spaces,
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"ZCaronIsNotMapped", "\xC5\xBD", "  "},
                     TextCase{"FourByteSequenceGivesFourSpaces", "\xF0\x9F\x98\x80", "    "},
                     TextCase{"ControlsDroppedLineEndsKept", "a\x01\tb\r\n", "ab\r\n"}),
-    test::ByLabel());
+    tidewell::test::CaseName());
 
 TEST(PropertyValueTest, DecodesByEncodingAndCharset) {
   EXPECT_EQ(DecodePropertyValue("SUMMARY:plain:text"), "plain:text");
@@ -60,7 +60,7 @@ TEST(PropertyValueTest, DecodesByEncodingAndCharset) {
 }
 
 struct ListCase {
-  const char* label;
+  const char* name;
   std::string text;
   std::string lines;
   uint32_t records;
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Caf\xE9  :3\r\n", 1},
         ListCase{"LinesOutsideRecordsAndTailIgnored",
                  "SUMMARY:x\r\nBEGIN:VNOTE\r\nBODY:y\r\nX-PN-INDEX:1\r\nEND:VNOTE\r\nBEGIN:VNOTE", "1\r\n", 1}),
-    test::ByLabel());
+    tidewell::test::CaseName());
 
 TEST(TitleListTest, NestedOrUnopenedRecordIsAnAnalysisError) {
   TitleList list;

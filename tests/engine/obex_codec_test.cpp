@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/by_label.h"
+#include "tests/support/case_name.h"
 
 #include "tests/engine/test_packets.h"
 
@@ -22,8 +22,8 @@ TEST(HeaderSizeTest, EncodedSizesFollowTheIdentifiersTopBits) {
 }
 
 struct NameCase {
-  const char* label;
-  std::string name;
+  const char* name;
+  std::string objectName;
   Bytes header;  // the whole Name header on the wire
 };
 
@@ -31,7 +31,7 @@ class NameToUtf16Test : public testing::TestWithParam<NameCase> {};
 
 TEST_P(NameToUtf16Test, BuildsTheNameHeader) {
   Request request(opcode::kGetFinal);
-  request.AddBytes(header::kName, NameToUtf16(GetParam().name));
+  request.AddBytes(header::kName, NameToUtf16(GetParam().objectName));
   const auto packet = request.Finish();
   EXPECT_EQ(Bytes(packet.begin() + 3, packet.end()), GetParam().header);
 }
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"TooLong", std::string(64, 'a'), {0x01, 0x00, 0x03}},
         // Windows-1252 0x80 is the euro sign, 0xE9 e-acute.
         NameCase{"Windows1252", "\x80\xE9", {0x01, 0x00, 0x09, 0x20, 0xAC, 0x00, 0xE9, 0x00, 0x00}}),
-    test::ByLabel());
+    tidewell::test::CaseName());
 
 TEST(ParseHeadersTest, ReadsEveryFormAndStopsAfterTen) {
   Bytes area = test::Concat({test::BytesHeader(header::kBody, test::TextBytes("abc")),
@@ -98,7 +98,7 @@ TEST(ParseHeadersTest, UserDefinedHeadersAreSizedByTheirTopBits) {
 }
 
 struct MalformedCase {
-  const char* label;
+  const char* name;
   Bytes area;
 };
 
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Areas, MalformedHeadersTest,
                                          MalformedCase{"FourByteCut", {0xCB, 1, 2}},
                                          MalformedCase{"OneByteCut", {0x97}},
                                          MalformedCase{"AfterGoodHeader", {0xCB, 1, 2, 3, 4, 0x49, 0x00}}),
-                         test::ByLabel());
+                         tidewell::test::CaseName());
 
 TEST(ParseResponseTest, ConnectResponseNeedsItsFixedPart) {
   ResponseView view;

@@ -1,39 +1,29 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/by_label.h"
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "engine/engine_state.h"
 #include "engine/object_sender.h"
 #include "engine/record_counter.h"
 #include "engine/record_finder.h"
+#include "tests/support/case_name.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace wirelet {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
+// A record file's folder; Write returns the written file's path.
+class RecordFolder : public tidewell::test::TempFolder {
  public:
-  TempFolder() {
-    path_ = fs::temp_directory_path() / ("wirelet-records-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter_++));
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& Path() const { return path_; }
-
+  RecordFolder() : TempFolder("wirelet-records") {}
   std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-    return (path_ / name).string();
+    tidewell::test::WriteBytes(Path() / name, bytes);
+    return (Path() / name).string();
   }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
 };
 
 TEST(RecordCounterTest, TerminatorSplitAcrossPiecesCountsOnce) {
@@ -55,7 +45,7 @@ TEST(RecordCounterTest, SplitOverManyTinyPiecesAndTextEndsAtNul) {
 // Record lengths by kind, each row's file written out and walked record by
 // record from the start.
 struct FinderCase {
-  const char* label;
+  const char* name;
   int32_t kind;
   std::string file;
   std::vector<uint64_t> lengths;
@@ -64,7 +54,7 @@ struct FinderCase {
 class RecordFinderTest : public testing::TestWithParam<FinderCase> {};
 
 TEST_P(RecordFinderTest, WalksTheRecords) {
-  TempFolder folder;
+  RecordFolder folder;
   const std::string path = folder.Write("f", GetParam().file);
   LocalFile file;
   ASSERT_TRUE(file.Open(path, LocalFile::Mode::Read));
@@ -96,10 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         FinderCase{"CalendarWithoutTrailerHasNoRecords", 2, kHeader + kEvent, {}},
         FinderCase{"CalendarWithoutRecords", 2, kHeader + kTrailer, {}},
         FinderCase{"Empty", 1, "", {}}),
-    test::ByLabel());
+    tidewell::test::CaseName());
 
 TEST(TemporaryRecordPathTest, PortTagAndTildesUntilTheNameIsFree) {
-  TempFolder folder;
+  RecordFolder folder;
   EXPECT_EQ(TemporaryRecordPath(folder.Path(), "/backup/cal.vcs", "COM5"), folder.Path() / "calCOM5.vcs");
   EXPECT_EQ(TemporaryRecordPath(folder.Path(), "/backup/pn_vid.vnt", "COM12345678"),
             folder.Path() / "pn_vidCOM12345.vnt");

@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Base64EncodeTest,
                                          CodecCase{"OneLetterPadsTwice", "a", "YQ=="},
                                          CodecCase{"TwoLettersPadOnce", "ab", "YWI="},
                                          CodecCase{"HighBytes", std::string("\xFF\xFE\x00", 3), "//4A"}),
-                         CaseName());
+                         test::CaseName());
 
 // Decoder rules that differ from textbook decoders: they are what files
 // written by the other side rely on.
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CodecCase{"GroupsAfterPaddedGroupDecoded", "YQ==YWJj", "aabc"},
                     CodecCase{"IncompleteFinalGroupDropped", "YWJjYW", "abc"},
                     CodecCase{"OnlyPadding", "====", ""}),
-    CaseName());
+    test::CaseName());
 
 TEST(Base64CodecTest, CountsSkippedCharacters) {
   const std::string text = "Y W!J*j\r\n";

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{"NoBreakSpace", "\xA0", "\xC2\xA0"},
                     ConversionCase{"UUmlaut", "M\xFCller", "M\xC3\xBCller"},
                     ConversionCase{"TabAndControlsDropped", std::string("a\tb\x01\x1F\x00", 6), "ab"}),
-    CaseName());
+    test::CaseName());
 
 class Utf8ToWindows1252Test : public testing::TestWithParam<ConversionCase> {};
 
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{"UnlistedThreeByteSequence", "\xE3\x81\x82", "   "},
                     ConversionCase{"TruncatedSequence", "a\xE2\x82", "a  "},
                     ConversionCase{"TabAndControlsDropped", std::string("a\tb\x01\x00", 5), "ab"}),
-    CaseName());
+    test::CaseName());
 
 // Every byte that survives both directions comes back unchanged.
 TEST(CodePageTest, Windows1252RoundTripIsIdentity) {

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EnvelopeRoundTripTest,
                                          RoundTripCase{"FiftyEight", 58},
                                          RoundTripCase{"SeventySix", 76},
                                          RoundTripCase{"OneMebibyte", 1 << 20}),
-                         CaseName());
+                         test::CaseName());
 
 struct ReadCase {
   const char* name;
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NoBegin", "VERSION:1.1\nEND:VNOTE\n", EnvelopeStatus::NoEnvelope, ""},
         ReadCase{"Unterminated", "BEGIN:VNOTE\nVERSION:1.1\nBODY;ENCODING=BASE64:YWJj\n",
                  EnvelopeStatus::Unterminated, ""}),
-    CaseName());
+    test::CaseName());
 
 TEST(EnvelopeReadTest, DecodesSummaryAndNameToWindows1252) {
   Envelope envelope;

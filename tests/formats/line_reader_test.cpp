@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A bare "BASE64" parameter is not the handset's form: no joining.
         LineCase{"BareBase64NotJoined", "PHOTO;BASE64:YW\nJj\nX:1\n", LineEnd::Strip,
                  {"PHOTO;BASE64:YW", "X:1"}}),
-    CaseName());
+    test::CaseName());
 
 TEST(LineFlagsTest, ParsesParametersWithCase) {
   const ParameterFlags flags = ParseParameterFlags("X;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:a;b");

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"FlushEndsOpenLine", "abc", true, "abc=\n"},
         EncodeCase{"FlushAfterLineFeedAddsNothing", "abc\n", true, "abc\n"},
         EncodeCase{"FlushOfEmptyInput", "", true, ""}),
-    CaseName());
+    test::CaseName());
 
 TEST(QuotedPrintableCodecTest, EncoderContinuesLineAcrossCalls) {
   QuotedPrintableEncoder encoder;
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"EqualsBeforeDigitThenEscape", "=4=41", "=4A"},
         DecodeCase{"EqualsCarriageReturnWithoutLineFeed", "=\rx", "=\rx"},
         DecodeCase{"EqualsBeforeBlank", "a = b", "a = b"}),
-    CaseName());
+    test::CaseName());
 
 TEST(QuotedPrintableCodecTest, EncodeThenDecodeGivesBackEveryByte) {
   std::string bytes;

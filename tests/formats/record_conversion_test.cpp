@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "LABEL;WORK;ENCODING=QUOTED-PRINTABLE:1 Main St=0D=0A=\r\nBaytown\r\n",
                  "LABEL;WORK;ENCODING=QUOTED-PRINTABLE:1 Main St=0D=0ABaytown\n"},
         LineCase{"DoubleCarriageReturnLineEnds", "TEL:1\r\r\n", "TEL:1\n"}),
-    CaseName());
+    test::CaseName());
 
 TEST(RecordConversionTest, SendsOnlyTheFirstRecord) {
   std::string out = "kept:";
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         TodoCase{"SummaryAndDescriptionAsText", SERVICE_KIND_TODO, "SUMMARY:a\r\nDESCRIPTION:b\r\n",
                  "BEGIN:VTODO\nSUMMARY;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:a\n"
                  "DESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:b\nDUE:20040109T080500\nEND:VTODO\n"}),
-    CaseName());
+    test::CaseName());
 
 TEST(RecordConversionTest, EachEventGetsItsOwnDue) {
   std::string out;

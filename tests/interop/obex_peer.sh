@@ -8,8 +8,10 @@
 # obex_test stores what it receives in its working folder (STORE_DIR) and runs
 # one session per "s" line on its standard input; obexftpd serves STORE_DIR and
 # takes one connection. The pty appears as the symlink PTY_LINK once the
-# server listens. Needs root (unshare -n). Exits non-zero with a reason on
-# stderr when the peer cannot be started.
+# server listens. Root gets the network namespace directly (unshare -n); any
+# other user inside a user namespace of their own (unshare -rn), as root of
+# that namespace, which may also bind obex_test's port below 1024 there. Exits
+# non-zero with a reason on stderr when the peer cannot be started.
 set -eu
 
 peer="$1"
@@ -20,7 +22,13 @@ for tool in unshare ip ss socat "$peer"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "obex_peer: '$tool' is not installed" >&2; exit 2; }
 done
 
-exec unshare -n sh -eu -c '
+if [ "$(id -u)" -eq 0 ]; then
+  namespaces=-n
+else
+  namespaces=-rn
+fi
+
+exec unshare "$namespaces" sh -eu -c '
   peer="$1"; store="$2"; link="$3"
   ip link set lo up
   cd "$store"

@@ -1,6 +1,7 @@
 // The engine library against OBEX servers nobody here wrote. Each test starts
 // its peer in a private network namespace behind a socat pseudo-terminal and
-// drives the real libWirelet.so through its exported interface.
+// drives the real libWirelet.so through its exported interface. Root creates
+// the namespace directly; anyone else inside a user namespace of their own.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,12 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,9 @@
 #include "platform/notice_window.h"
 #include "platform/result_codes.h"
 #include "platform/transfer_item.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/notice_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tidewell {
 namespace {
@@ -31,31 +35,78 @@ namespace fs = std::filesystem;
 
 using TransferFunction = int (*)(NoticeWindow*, const char*, int, const char*, TransferItem*, int, int*);
 
-struct RecordingWindow {
-  NoticeWindow window{&Post, &Send};
-  std::mutex lock;
-  std::vector<unsigned int> messages;
+using test::ReadBytes;
+using test::WriteBytes;
 
-  static void Post(NoticeWindow* self, unsigned int message, uintptr_t, intptr_t) {
-    auto* me = reinterpret_cast<RecordingWindow*>(self);
-    std::lock_guard<std::mutex> guard(me->lock);
-    me->messages.push_back(message);
-  }
-  static intptr_t Send(NoticeWindow* self, unsigned int message, uintptr_t wParam, intptr_t lParam) {
-    Post(self, message, wParam, lParam);
-    return 0;
-  }
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+// How obex_peer.sh calls unshare(1) for this user: root may create a network
+// namespace directly; anyone else needs a user namespace around it.
+std::vector<const char*> UnshareCommand() {
+  if (geteuid() == 0) return {"unshare", "-n", "true"};
+  return {"unshare", "-rn", "true"};
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+struct CommandOutcome {
+  bool started = false;
+  int exitCode = -1;
+  std::string output;
+};
+
+// Runs a command without a shell and collects what it wrote to stdout and stderr.
+CommandOutcome RunCommand(std::vector<const char*> argv) {
+  CommandOutcome outcome;
+  std::array<int, 2> pipeEnds{};
+  if (pipe(pipeEnds.data()) != 0) {
+    outcome.output = "pipe failed";
+    return outcome;
+  }
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    dup2(pipeEnds[1], STDERR_FILENO);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    execvp(argv[0], const_cast<char* const*>(argv.data()));
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  if (pid < 0) {
+    close(pipeEnds[0]);
+    outcome.output = "fork failed";
+    return outcome;
+  }
+  std::array<char, 512> buffer{};
+  for (;;) {
+    const ssize_t got = read(pipeEnds[0], buffer.data(), buffer.size());
+    if (got > 0) {
+      outcome.output.append(buffer.data(), static_cast<size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(pipeEnds[0]);
+  while (!outcome.output.empty() && std::isspace(static_cast<unsigned char>(outcome.output.back()))) {
+    outcome.output.pop_back();
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return outcome;
+  outcome.exitCode = WEXITSTATUS(status);
+  outcome.started = outcome.exitCode != 127;
+  return outcome;
+}
+
+// Empty when this user can give a peer its own network namespace, else what is
+// missing and how to allow it.
+std::string NamespaceUnavailableReason() {
+  const std::vector<const char*> command = UnshareCommand();
+  const CommandOutcome outcome = RunCommand(command);
+  if (outcome.exitCode == 0) return {};
+  std::string reason = std::string("'unshare ") + command[1] + " true' failed (" + outcome.output + ")";
+  if (geteuid() == 0) return reason + ": root may not create network namespaces here (a container without CAP_SYS_ADMIN?)";
+  return reason +
+         ": ordinary users may not create user namespaces here. Run the tests as root, or allow them: "
+         "sysctl -w user.max_user_namespaces=15000 (and kernel.unprivileged_userns_clone=1 where the kernel has that "
+         "setting, or kernel.apparmor_restrict_unprivileged_userns=0 where AppArmor restricts them)";
 }
 
 // Text with a line structure, as the objects the tool sends are text.
@@ -98,11 +149,11 @@ class OutsidePeer {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        return "peer " + peer + " ended before its pty appeared: " + ReadFile(errorLog_);
+        return "peer " + peer + " ended before its pty appeared: " + ReadBytes(errorLog_);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return "peer " + peer + " gave no pty within 15 s: " + ReadFile(errorLog_);
+    return "peer " + peer + " gave no pty within 15 s: " + ReadBytes(errorLog_);
   }
 
   void Stop() {
@@ -114,7 +165,7 @@ class OutsidePeer {
     pid_ = -1;
   }
 
-  std::string Log() const { return ReadFile(link_.string() + ".log") + ReadFile(errorLog_); }
+  std::string Log() const { return ReadBytes(link_.string() + ".log") + ReadBytes(errorLog_); }
 
  private:
   pid_t pid_ = -1;
@@ -125,38 +176,35 @@ class OutsidePeer {
 class OutsidePeerTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_FAIL() << "these tests need root for a private network namespace (unshare -n)";
-    root_ = fs::temp_directory_path() /
-            ("tidewell-interop-" + std::to_string(getpid()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "store");
-    fs::create_directories(root_ / "local");
+    const CommandOutcome probe = RunCommand({"unshare", "--help"});
+    ASSERT_TRUE(probe.started) << "unshare is not installed (Debian package util-linux)";
+    const std::string unavailable = NamespaceUnavailableReason();
+    if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+    fs::create_directories(Root() / "store");
+    fs::create_directories(Root() / "local");
     ASSERT_TRUE(engine_.Load("libWirelet.so")) << engine_.ErrorText();
     put_ = engine_.FunctionNamed<TransferFunction>("PutObjectDataIF");
     get_ = engine_.FunctionNamed<TransferFunction>("GetObjectDataIF");
     ASSERT_NE(put_, nullptr);
     ASSERT_NE(get_, nullptr);
   }
-  void TearDown() override {
-    peer_.Stop();
-    fs::remove_all(root_);
-  }
+  void TearDown() override { peer_.Stop(); }
 
   void StartPeer(const std::string& name) {
-    const std::string why = peer_.Start(name, root_ / "store", root_ / "PTY");
+    const std::string why = peer_.Start(name, Root() / "store", Root() / "PTY");
     ASSERT_TRUE(why.empty()) << why;
   }
-  std::string Port() const { return (root_ / "PTY").string(); }
-  fs::path Local(const std::string& name) const { return root_ / "local" / name; }
-  fs::path Stored(const std::string& name) const { return root_ / "store" / name; }
+  const fs::path& Root() const { return root_.Path(); }
+  std::string Port() const { return (Root() / "PTY").string(); }
+  fs::path Local(const std::string& name) const { return Root() / "local" / name; }
+  fs::path Stored(const std::string& name) const { return Root() / "store" / name; }
 
-  fs::path root_;
+  test::TempFolder root_{"tidewell-interop"};
   OutsidePeer peer_;
   DynamicLibrary engine_;
   TransferFunction put_ = nullptr;
   TransferFunction get_ = nullptr;
-  RecordingWindow window_;
+  test::NoticeRecorder window_;
 };
 
 TEST_F(OutsidePeerTest, ObexTestServerStoresEveryFileOfAModeOnePutByteForByte) {
@@ -168,7 +216,7 @@ TEST_F(OutsidePeerTest, ObexTestServerStoresEveryFileOfAModeOnePutByteForByte) {
   };
   std::vector<std::string> paths;
   for (const auto& [name, bytes] : files) {
-    WriteFile(Local(name), bytes);
+    WriteBytes(Local(name), bytes);
     paths.push_back(Local(name).string());
   }
   std::vector<TransferItem> items;
@@ -176,22 +224,22 @@ TEST_F(OutsidePeerTest, ObexTestServerStoresEveryFileOfAModeOnePutByteForByte) {
     items.push_back(TransferItem{paths[i].c_str(), 1, files[i].first.c_str(), "", "", 17, 0, 0});
   }
   int detail = -1;
-  const int result = put_(&window_.window, Port().c_str(), 1, "", items.data(), static_cast<int>(items.size()), &detail);
+  const int result = put_(window_.Window(), Port().c_str(), 1, "", items.data(), static_cast<int>(items.size()), &detail);
 
   ASSERT_EQ(result, RS_NORMAL) << ResultCodeName(result) << "\n" << peer_.Log();
   EXPECT_EQ(detail, 1);  // files of the last item sent
   for (const auto& [name, bytes] : files) {
-    EXPECT_EQ(ReadFile(Stored(name)), bytes) << name;
+    EXPECT_EQ(ReadBytes(Stored(name)), bytes) << name;
   }
 }
 
 TEST_F(OutsidePeerTest, ObexftpdAcceptsWithoutChallengeSoAReceiveIsRefusedAndLeavesNoFile) {
-  WriteFile(root_ / "store" / "pb.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nEND:VCARD\r\n");
+  WriteBytes(Stored("pb.vcf"), "BEGIN:VCARD\r\nVERSION:2.1\r\nEND:VCARD\r\n");
   StartPeer("obexftpd");
   const std::string local = Local("pb.vcf").string();
   TransferItem item{local.c_str(), 1, "pb.vcf", "info.log", "END:VCARD", 1, 0, 0};
   int detail = -1;
-  const int result = get_(&window_.window, Port().c_str(), 2, "5863", &item, 1, &detail);
+  const int result = get_(window_.Window(), Port().c_str(), 2, "5863", &item, 1, &detail);
 
   EXPECT_EQ(result, RS_ERR_AUTHORITY) << ResultCodeName(result) << "\n" << peer_.Log();
   EXPECT_FALSE(fs::exists(local));
@@ -200,15 +248,15 @@ TEST_F(OutsidePeerTest, ObexftpdAcceptsWithoutChallengeSoAReceiveIsRefusedAndLea
 TEST_F(OutsidePeerTest, ObexftpdStoresASmallModeOnePut) {
   StartPeer("obexftpd");
   const std::string bytes = TextOfSize(700, 3);
-  WriteFile(Local("small.txt"), bytes);
+  WriteBytes(Local("small.txt"), bytes);
   const std::string local = Local("small.txt").string();
   TransferItem item{local.c_str(), 1, "small.txt", "", "", 17, 0, 0};
   int detail = -1;
-  const int result = put_(&window_.window, Port().c_str(), 1, "", &item, 1, &detail);
+  const int result = put_(window_.Window(), Port().c_str(), 1, "", &item, 1, &detail);
 
   ASSERT_EQ(result, RS_NORMAL) << ResultCodeName(result) << "\n" << peer_.Log();
   EXPECT_EQ(detail, 1);
-  EXPECT_EQ(ReadFile(Stored("small.txt")), bytes);
+  EXPECT_EQ(ReadBytes(Stored("small.txt")), bytes);
 }
 
 }  // namespace

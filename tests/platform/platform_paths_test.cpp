@@ -6,15 +6,18 @@
 #include <fstream>
 
 #include "tests/support/case_name.h"
-#include "fixture_files.h"
 #include "platform/documents_folder.h"
 #include "platform/file_status.h"
 #include "platform/folder_search.h"
 #include "platform/network_path.h"
-#include "temp_folder.h"
+#include "tests/support/fixture_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace tidewell {
 namespace {
+
+using test::MakeFile;
+using test::TempFolder;
 
 TEST(HiddenFileTest, NamesStartingWithADotAreHidden) {
   EXPECT_TRUE(IsHiddenName(".profile"));
@@ -71,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Mounts, NetworkFileSystemTest,
                                          FileSystemCase{"Gvfs", FUSE_SUPER_MAGIC, "fuse.gvfsd-fuse", true},
                                          FileSystemCase{"LocalFuse", FUSE_SUPER_MAGIC, "fuse.ntfs-3g", false},
                                          FileSystemCase{"UnknownFuse", FUSE_SUPER_MAGIC, "", false}),
-                         CaseName());
+                         test::CaseName());
 
 TEST(NetworkPathTest, FindsTheInnermostMountInTheTable) {
   TempFolder folder;

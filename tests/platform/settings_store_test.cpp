@@ -1,4 +1,6 @@
 #include "platform/settings_store.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,11 +10,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "fixture_files.h"
-#include "temp_folder.h"
 
 namespace tidewell {
 namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 constexpr std::string_view kKey = "Software\\ZEV\\ZEVOrrinXfer";
 

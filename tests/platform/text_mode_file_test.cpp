@@ -4,29 +4,19 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace tidewell {
 namespace {
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using test::ReadBytes;
 
 class TextModeFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tidewell-textmode-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::filesystem::path folder_;
+  const std::filesystem::path& Folder() const { return folder_.Path(); }
+  test::TempFolder folder_{"tidewell-textmode"};
 };
 
 TEST(WindowsTextTest, TranslatesLineEndsBothWays) {
@@ -37,7 +27,7 @@ TEST(WindowsTextTest, TranslatesLineEndsBothWays) {
 }
 
 TEST_F(TextModeFileTest, WritesCrLfAndReadsLinesBack) {
-  const auto path = folder_ / "card.vcf";
+  const auto path = Folder() / "card.vcf";
   TextModeFile out;
   ASSERT_TRUE(out.Open(path, TextModeFile::Mode::Write));
   ASSERT_TRUE(out.Write("BEGIN:VCARD\nEND:VCARD\n"));
@@ -59,21 +49,21 @@ TEST_F(TextModeFileTest, WritesCrLfAndReadsLinesBack) {
 }
 
 TEST_F(TextModeFileTest, CreateNewRefusesExistingFilesAndLinks) {
-  const auto taken = folder_ / "taken.txt";
+  const auto taken = Folder() / "taken.txt";
   std::ofstream(taken) << "keep";
-  std::filesystem::create_symlink(folder_ / "elsewhere.txt", folder_ / "link.txt");
+  std::filesystem::create_symlink(Folder() / "elsewhere.txt", Folder() / "link.txt");
 
   TextModeFile file;
   EXPECT_FALSE(file.Open(taken, TextModeFile::Mode::CreateNew));
   EXPECT_EQ(file.Error(), EEXIST);
-  EXPECT_FALSE(file.Open(folder_ / "link.txt", TextModeFile::Mode::CreateNew));
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "elsewhere.txt"));
+  EXPECT_FALSE(file.Open(Folder() / "link.txt", TextModeFile::Mode::CreateNew));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "elsewhere.txt"));
   EXPECT_EQ(ReadBytes(taken), "keep");
 }
 
 TEST_F(TextModeFileTest, OpenReportsSystemError) {
   TextModeFile file;
-  EXPECT_FALSE(file.Open(folder_ / "missing.txt", TextModeFile::Mode::Read));
+  EXPECT_FALSE(file.Open(Folder() / "missing.txt", TextModeFile::Mode::Read));
   EXPECT_EQ(file.Error(), ENOENT);
 }
 

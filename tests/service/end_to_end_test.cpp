@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <string>
 
 #include "end_to_end_support.h"
+#include "tests/engine/exported_symbols.h"
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
 #include "service/object_catalogue.h"
@@ -51,12 +54,12 @@ class EndToEnd : public ::testing::Test {
   }
 
   int Receive(int mode, int kind, const fs::path& folder, int outlook = 0, const char* password = kPassword) {
-    return ferrant_.get(window_.Handle(), handset_.Port().c_str(), mode, password, kind, folder.c_str(), &lastError_,
+    return ferrant_.get(window_.Window(), handset_.Port().c_str(), mode, password, kind, folder.c_str(), &lastError_,
                         outlook);
   }
 
   int Send(int mode, int kind, const std::string& files, const char* password = kPassword) {
-    return ferrant_.put(window_.Handle(), handset_.Port().c_str(), mode, password, kind, files.c_str(), &lastError_);
+    return ferrant_.put(window_.Window(), handset_.Port().c_str(), mode, password, kind, files.c_str(), &lastError_);
   }
 
   std::string PcFile(const std::string& name, const std::string& bytes) {
@@ -67,7 +70,7 @@ class EndToEnd : public ::testing::Test {
   IsolatedEnvironment env_;
   EmulatedHandset handset_;
   FerrantLibrary ferrant_;
-  RecordingWindow window_;
+  NoticeRecorder window_;
   fs::path folder_;
   fs::path pc_;
   int lastError_ = 0;
@@ -86,6 +89,13 @@ TEST_F(EndToEnd, EachLibraryAnswersForItsOwnAbortAndTheEngineIsUnloadedAfterEver
   EXPECT_EQ(ferrant_.library.Symbol("PutObjectDataIF"), nullptr);
 }
 
+TEST(EndToEndLibrary, FerrantExportsOnlyItsThreeEntryPoints) {
+  std::string error;
+  EXPECT_EQ(tidewell::test::ExportedSymbols(ProgramFolder() / FERRANT_LIBRARY_FILE, error),
+            (std::set<std::string>{"AbortIF", "GetObjectIF", "PutObjectIF"}))
+      << error;
+}
+
 TEST(EndToEndLibrary, FerrantReallyUnloads) {
   {
     FerrantLibrary ferrant;
@@ -100,9 +110,9 @@ TEST(EndToEndLibrary, MissingEngineIsReportedAsDllSys) {
   fs::create_directories(alone);
   fs::copy_file(ProgramFolder() / "libFerrant.so", alone / "libFerrant.so");
   FerrantLibrary ferrant(alone / "libFerrant.so");
-  RecordingWindow window;
+  NoticeRecorder window;
   int lastError = 0;
-  EXPECT_EQ(ferrant.get(window.Handle(), "ttyNONE", 2, kPassword, 1, env.Root().c_str(), &lastError, 0),
+  EXPECT_EQ(ferrant.get(window.Window(), "ttyNONE", 2, kPassword, 1, env.Root().c_str(), &lastError, 0),
             RS_ERR_DLLSYS);
   EXPECT_FALSE(fs::exists(env.Root() / "state" / "tidewell" / "temp"));
 }
@@ -123,7 +133,7 @@ class ExportChecks : public EndToEnd, public ::testing::WithParamInterface<Expor
 
 TEST_P(ExportChecks, ReturnTheirCodes) {
   const ExportCheck& c = GetParam();
-  NoticeWindow* window = c.window ? window_.Handle() : nullptr;
+  NoticeWindow* window = c.window ? window_.Window() : nullptr;
   const char* port = c.port ? handset_.Port().c_str() : nullptr;
   const char* password = c.password ? kPassword : nullptr;
   const char* folder = c.folder ? folder_.c_str() : "";
@@ -150,7 +160,7 @@ TEST_F(EndToEnd, RegisteredEmulatorIsFoundWithoutAPortName) {
   handset_.Put("telecom/pb.vcf", kOwnerCard + "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ann\r\nEND:VCARD\r\n");
   fs::create_directories(env_.RegistrationFolder());
   fs::create_symlink(handset_.Port(), env_.RegistrationFolder() / "emulator");
-  EXPECT_EQ(ferrant_.get(window_.Handle(), nullptr, 2, kPassword, 1, folder_.c_str(), &lastError_, 0), RS_NORMAL);
+  EXPECT_EQ(ferrant_.get(window_.Window(), nullptr, 2, kPassword, 1, folder_.c_str(), &lastError_, 0), RS_NORMAL);
   EXPECT_EQ(ListNames(folder_), (std::vector<std::string>{"Ann.vcf"}));
 }
 
@@ -284,14 +294,14 @@ TEST_F(EndToEnd, BackupRestoredToAnEmptyHandsetBacksUpIdentically) {
   EmulatedHandset empty(env_.Root() / "empty-store");
   AddEmptyBackupStores(empty);
   int lastError = 0;
-  ASSERT_EQ(ferrant_.put(window_.Handle(), empty.Port().c_str(), 4, kBackupPassword, 0, first.c_str(), &lastError),
+  ASSERT_EQ(ferrant_.put(window_.Window(), empty.Port().c_str(), 4, kBackupPassword, 0, first.c_str(), &lastError),
             RS_NORMAL)
       << ResultCodeName(lastError);
   EXPECT_EQ(ListNames(first), names);  // the user's backup is still there
 
   const fs::path second = env_.Root() / "backup2";
   fs::create_directories(second);
-  ASSERT_EQ(ferrant_.get(window_.Handle(), empty.Port().c_str(), 5, kBackupPassword, 0, second.c_str(), &lastError, 0),
+  ASSERT_EQ(ferrant_.get(window_.Window(), empty.Port().c_str(), 5, kBackupPassword, 0, second.c_str(), &lastError, 0),
             RS_NORMAL);
   ASSERT_EQ(ListNames(second), names);
   for (const std::string& name : names) {

@@ -6,7 +6,7 @@
 namespace tidewell::service {
 namespace {
 
-using testing::TemporaryFolder;
+using testing::TempFolder;
 using testing::WriteBytes;
 
 // Reads the whole source in pieces of `capacity` bytes.
@@ -20,7 +20,7 @@ std::string ReadInPieces(TextFileByteSource& source, size_t capacity) {
 }
 
 TEST(TextFileByteSource, LineEndsPairAcrossPieceBoundaries) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const std::string bytes = "a\r\nbc\r\r\nd\re\r\n\r\nf\r";
   WriteBytes(folder.Path() / "working", bytes);
   for (size_t capacity : {2u, 3u, 4u, 5u, 64u}) {
@@ -33,7 +33,7 @@ TEST(TextFileByteSource, LineEndsPairAcrossPieceBoundaries) {
 }
 
 TEST(TextFileByteSource, MissingFileReportsItsError) {
-  TemporaryFolder folder;
+  TempFolder folder;
   TextFileByteSource source;
   EXPECT_FALSE(source.Open(folder.Path() / "none"));
   EXPECT_EQ(source.Error(), ENOENT);

@@ -68,7 +68,7 @@ class FixtureCards : public ::testing::TestWithParam<std::string> {
   IsolatedEnvironment env_;
   EmulatedHandset handset_;
   FerrantLibrary ferrant_;
-  RecordingWindow window_;
+  NoticeRecorder window_;
   fs::path folder_;
   std::string card_;
   int lastError_ = 0;
@@ -76,7 +76,7 @@ class FixtureCards : public ::testing::TestWithParam<std::string> {
 
 TEST_P(FixtureCards, ServedAsPhonebookBecomeOneCompleteFilePerCard) {
   handset_.Put("telecom/pb.vcf", kOwnerCard + card_);
-  const int result = ferrant_.get(window_.Handle(), handset_.Port().c_str(), 2, "5863", 1, folder_.c_str(),
+  const int result = ferrant_.get(window_.Window(), handset_.Port().c_str(), 2, "5863", 1, folder_.c_str(),
                                   &lastError_, 0);
   const std::vector<std::string> files = ListNames(folder_);
   if (GetParam() == "v21_nest.vcf") {
@@ -100,7 +100,7 @@ TEST_P(FixtureCards, ServedAsPhonebookBecomeOneCompleteFilePerCard) {
 TEST_P(FixtureCards, SentFromThePcArriveAsOneWellFormedRecord) {
   const fs::path source = env_.Root() / GetParam();
   WriteBytes(source, card_);
-  const int result = ferrant_.put(window_.Handle(), handset_.Port().c_str(), 1, "5863", 1, source.c_str(), &lastError_);
+  const int result = ferrant_.put(window_.Window(), handset_.Port().c_str(), 1, "5863", 1, source.c_str(), &lastError_);
   ASSERT_EQ(result, RS_NORMAL) << ResultCodeName(result);
   const auto stored = handset_.Emulator().StoredObjects();
   ASSERT_EQ(stored.size(), 1u);

@@ -6,7 +6,7 @@
 namespace tidewell::service {
 namespace {
 
-using testing::TemporaryFolder;
+using testing::TempFolder;
 using testing::WriteBytes;
 namespace fs = std::filesystem;
 
@@ -57,7 +57,7 @@ class PortDiscovery : public ::testing::Test {
     roots_.registrations = folder_.Path() / "handsets";
   }
 
-  TemporaryFolder folder_;
+  TempFolder folder_;
   FakeSysfs sysfs_;
   DiscoveryRoots roots_;
 };

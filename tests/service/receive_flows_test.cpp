@@ -46,12 +46,12 @@ class ReceiveFlows : public ::testing::Test {
       return RS_NORMAL;
     };
     const std::string target = (folder.empty() ? folder_ : folder).string();
-    return service_.GetObject(window_.Handle(), "ttyFAKE", mode, "5863", kind, target.c_str(), &lastError_, outlook);
+    return service_.GetObject(window_.Window(), "ttyFAKE", mode, "5863", kind, target.c_str(), &lastError_, outlook);
   }
 
   IsolatedEnvironment env_;
   FakeEngine engine_;
-  RecordingWindow window_;
+  NoticeRecorder window_;
   TransferService service_;
   fs::path folder_;
   int lastError_ = 0;
@@ -65,12 +65,12 @@ TEST_F(ReceiveFlows, ContactsAfterTheFirstBecomeOneFileEachWithFreeNames) {
   EXPECT_EQ(ReadBytes(folder_ / "Bob.vcf"), Crlf(Card("Bob")));
   EXPECT_FALSE(fs::exists(env_.WorkFolder()));
 
-  const std::vector<intptr_t> progress = window_.DataChanges();
+  const std::vector<intptr_t> progress = window_.LParams(WM_STATUSNOTICE_DATACHANGE);
   ASSERT_EQ(progress.size(), 8u);  // 0, one per saved card, 100
   EXPECT_EQ(progress.front(), 0);
   EXPECT_EQ(progress.back(), 100);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-  for (const Notice& notice : window_.Notices()) {
+  for (const Notice& notice : window_.All()) {
     EXPECT_FALSE(notice.sent);
     EXPECT_EQ(notice.wParam, 1u);
   }
@@ -157,7 +157,7 @@ TEST_F(ReceiveFlows, SelectedMediaLandBesideTheListFile) {
 }
 
 TEST_F(ReceiveFlows, MediaNameTakenByAPlantedLinkGetsAFreeName) {
-  TemporaryFolder outside;
+  TempFolder outside;
   WriteBytes(outside.Path() / "victim", "precious");
   fs::create_symlink(outside.Path() / "victim", folder_ / "a.jpg");
   EXPECT_EQ(Receive(6, Envelope("a.jpg", "YQ==")), RS_NORMAL);
@@ -194,16 +194,16 @@ TEST_F(ReceiveFlows, AbortAfterTheEngineFinishedSkipsTheConversion) {
     service_.Abort();  // too late for the engine to notice
     return RS_NORMAL;
   };
-  EXPECT_EQ(service_.GetObject(window_.Handle(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), &lastError_, 0),
+  EXPECT_EQ(service_.GetObject(window_.Window(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), &lastError_, 0),
             RS_ERR_ABORT);
   EXPECT_TRUE(ListNames(folder_).empty());
-  EXPECT_TRUE(window_.DataChanges().empty());
+  EXPECT_TRUE(window_.LParams(WM_STATUSNOTICE_DATACHANGE).empty());
   EXPECT_FALSE(fs::exists(env_.WorkFolder()));
 }
 
 TEST_F(ReceiveFlows, MissingWorkingFileIsAFileError) {
   engine_.behaviour = [](const RecordedCall&, TransferItem*, int*) { return RS_NORMAL; };
-  EXPECT_EQ(service_.GetObject(window_.Handle(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), &lastError_, 0),
+  EXPECT_EQ(service_.GetObject(window_.Window(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), &lastError_, 0),
             RS_ERR_FILEIO);
   EXPECT_EQ(lastError_, ENOENT);
 }

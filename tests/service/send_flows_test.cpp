@@ -32,7 +32,7 @@ class SendFlows : public ::testing::Test {
   }
 
   int Send(int kind, const std::string& files) {
-    return service_.PutObject(window_.Handle(), "ttyFAKE", 1, "5863", kind, files.c_str(), &lastError_);
+    return service_.PutObject(window_.Window(), "ttyFAKE", 1, "5863", kind, files.c_str(), &lastError_);
   }
 
   std::string Source(const std::string& relative, const std::string& bytes) {
@@ -42,7 +42,7 @@ class SendFlows : public ::testing::Test {
 
   IsolatedEnvironment env_;
   FakeEngine engine_;
-  RecordingWindow window_;
+  NoticeRecorder window_;
   TransferService service_;
   fs::path source_;
   int lastError_ = 0;
@@ -65,7 +65,7 @@ TEST_F(SendFlows, MediaFilesBecomeNumberedEnvelopes) {
                  "X-PN-FILESIZE:3\nX-PN-INDEX:\nBODY;ENCODING=BASE64:YWJj\nEND:VNOTE\n"));
   EXPECT_NE(sent_[2].second.find("QUOTED-PRINTABLE:Music\\c.png\r\n"), std::string::npos) << sent_[2].second;
   EXPECT_FALSE(fs::exists(env_.WorkFolder()));
-  EXPECT_EQ(window_.DataChanges(), (std::vector<intptr_t>{0, 33, 66, 100}));
+  EXPECT_EQ(window_.LParams(WM_STATUSNOTICE_DATACHANGE), (std::vector<intptr_t>{0, 33, 66, 100}));
 }
 
 TEST_F(SendFlows, OnlyTheFirstRecordOfAContactsFileIsSent) {

@@ -1,17 +1,10 @@
 #include "service_test_support.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 #include "platform/export.h"
 #include "platform/result_codes.h"
-#include "platform/status_messages.h"
 #include "service/engine_binding.h"
 
 namespace tidewell::service::testing {
@@ -35,18 +28,6 @@ void Remember(const char* name, bool& had, std::string& value) {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (fs::temp_directory_path() / "ferrant-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(path_, ignored);
-}
-
 IsolatedEnvironment::IsolatedEnvironment() {
   Remember("XDG_STATE_HOME", hadState_, oldState_);
   Remember("XDG_RUNTIME_DIR", hadRuntime_, oldRuntime_);
@@ -64,40 +45,6 @@ IsolatedEnvironment::~IsolatedEnvironment() {
 fs::path IsolatedEnvironment::WorkFolder() const { return root_.Path() / "state" / "tidewell" / "temp"; }
 
 fs::path IsolatedEnvironment::RegistrationFolder() const { return root_.Path() / "runtime" / "tidewell" / "handsets"; }
-
-RecordingWindow::RecordingWindow() {
-  window.post = [](NoticeWindow* self, unsigned int message, uintptr_t wParam, intptr_t lParam) {
-    auto* recorder = reinterpret_cast<RecordingWindow*>(self);
-    const Notice notice{message, wParam, lParam, false};
-    {
-      std::lock_guard lock(recorder->mutex);
-      recorder->notices.push_back(notice);
-    }
-    if (recorder->onPost) recorder->onPost(notice);
-  };
-  window.send = [](NoticeWindow* self, unsigned int message, uintptr_t wParam, intptr_t lParam) -> intptr_t {
-    auto* recorder = reinterpret_cast<RecordingWindow*>(self);
-    const Notice notice{message, wParam, lParam, true};
-    {
-      std::lock_guard lock(recorder->mutex);
-      recorder->notices.push_back(notice);
-    }
-    return recorder->onSend ? recorder->onSend(notice) : 0;
-  };
-}
-
-std::vector<Notice> RecordingWindow::Notices() {
-  std::lock_guard lock(mutex);
-  return notices;
-}
-
-std::vector<intptr_t> RecordingWindow::DataChanges() {
-  std::vector<intptr_t> values;
-  for (const Notice& notice : Notices()) {
-    if (notice.message == WM_STATUSNOTICE_DATACHANGE) values.push_back(notice.lParam);
-  }
-  return values;
-}
 
 FakeEngine::FakeEngine(const std::string& libraryName) {
   gFakeEngine = this;
@@ -125,20 +72,6 @@ int FakeEngine::Transfer(RecordedCall call, TransferItem* items, int* detail) {
 int FakeEngine::Abort() {
   ++abortCalls_;
   return RS_NORMAL;
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 std::vector<std::string> ListNames(const fs::path& folder) {

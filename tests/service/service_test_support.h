@@ -1,6 +1,5 @@
 // Shared pieces of the service tests: temporary folders with the XDG
-// variables pointing into them, a recording notice window, and the scripted
-// stand-in engine.
+// variables pointing into them, and the scripted stand-in engine.
 #pragma once
 
 #include <atomic>
@@ -11,24 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/notice_window.h"
 #include "platform/transfer_item.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/notice_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tidewell::service::testing {
 
 namespace fs = std::filesystem;
 
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using tidewell::test::Notice;
+using tidewell::test::NoticeRecorder;
+using tidewell::test::ReadBytes;
+using tidewell::test::TempFolder;
+using tidewell::test::WriteBytes;
 
 // Points XDG_STATE_HOME and XDG_RUNTIME_DIR into a fresh folder for one test.
 class IsolatedEnvironment {
@@ -40,31 +35,11 @@ class IsolatedEnvironment {
   fs::path RegistrationFolder() const;
 
  private:
-  TemporaryFolder root_;
+  TempFolder root_{"ferrant-test"};
   std::string oldState_;
   std::string oldRuntime_;
   bool hadState_ = false;
   bool hadRuntime_ = false;
-};
-
-struct Notice {
-  unsigned int message;
-  uintptr_t wParam;
-  intptr_t lParam;
-  bool sent;
-};
-
-struct RecordingWindow {
-  NoticeWindow window;  // first member: the libraries see only this
-  std::mutex mutex;
-  std::vector<Notice> notices;
-  std::function<void(const Notice&)> onPost;
-  std::function<intptr_t(const Notice&)> onSend;
-
-  RecordingWindow();
-  NoticeWindow* Handle() { return &window; }
-  std::vector<Notice> Notices();
-  std::vector<intptr_t> DataChanges();  // lParam of every WM_STATUSNOTICE_DATACHANGE
 };
 
 // One call into the stand-in engine, with copies of what it was given.
@@ -110,8 +85,6 @@ class FakeEngine {
   std::atomic<int> abortCalls_{0};
 };
 
-void WriteBytes(const fs::path& path, const std::string& bytes);
-std::string ReadBytes(const fs::path& path);
 // Names of the entries of `folder` (files and folders), sorted.
 std::vector<std::string> ListNames(const fs::path& folder);
 // CRLF text as a handset would send it.

@@ -27,12 +27,12 @@ class TransferServiceTest : public ::testing::Test {
   }
 
   int Get(int mode, int kind, const char* folder, const char* port = "ttyFAKE", int* lastError = nullptr) {
-    return service_.GetObject(window_.Handle(), port, mode, "5863", kind, folder, lastError ? lastError : &lastError_, 0);
+    return service_.GetObject(window_.Window(), port, mode, "5863", kind, folder, lastError ? lastError : &lastError_, 0);
   }
 
   IsolatedEnvironment env_;
   FakeEngine engine_;
-  RecordingWindow window_;
+  NoticeRecorder window_;
   TransferService service_;
   fs::path folder_;
   int lastError_ = 0;
@@ -57,7 +57,7 @@ TEST_P(ArgumentChecks, ComeInTheirOrder) {
   const std::string folder = c.folder != nullptr && std::string(c.folder) == "@" ? folder_.string() : "";
   const char* folderArgument = c.folder == nullptr ? nullptr : folder.c_str();
   int lastError = 777;
-  NoticeWindow* window = c.window ? window_.Handle() : nullptr;
+  NoticeWindow* window = c.window ? window_.Window() : nullptr;
   const char* password = c.password ? "" : nullptr;
   const int result = c.isGet ? service_.GetObject(window, "ttyFAKE", c.mode, password, c.kind, folderArgument, &lastError, 0)
                              : service_.PutObject(window, "ttyFAKE", c.mode, password, c.kind, folderArgument, &lastError);
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TransferServiceTest, NoHandsetGivesPortErrorBeforeAnythingElse) {
   EXPECT_EQ(service_.GetObject(nullptr, nullptr, 2, "5863", 1, folder_.c_str(), &lastError_, 0), RS_ERR_PORT);
-  EXPECT_EQ(service_.PutObject(window_.Handle(), nullptr, 1, "5863", 1, "x.vcf", &lastError_), RS_ERR_PORT);
+  EXPECT_EQ(service_.PutObject(window_.Window(), nullptr, 1, "5863", 1, "x.vcf", &lastError_), RS_ERR_PORT);
   EXPECT_TRUE(engine_.Calls().empty());
   EXPECT_FALSE(fs::exists(env_.WorkFolder()));
 }
@@ -175,7 +175,7 @@ TEST_F(TransferServiceTest, RestoreLeavesTheUsersBackupInPlace) {
     for (const CopiedItem& item : call.items) fs::remove(item.paths);  // as the engine does after a restore
     return RS_NORMAL;
   };
-  EXPECT_EQ(service_.PutObject(window_.Handle(), "ttyFAKE", 4, "5863 5863", 0, folder_.c_str(), &lastError_), RS_NORMAL);
+  EXPECT_EQ(service_.PutObject(window_.Window(), "ttyFAKE", 4, "5863 5863", 0, folder_.c_str(), &lastError_), RS_NORMAL);
   EXPECT_EQ(seen, "calendar backup|video backup");
   EXPECT_EQ(ReadBytes(folder_ / "cal.vcs"), "calendar backup");
   EXPECT_EQ(ReadBytes(folder_ / "pn_vid.vnt"), "video backup");
@@ -219,12 +219,12 @@ TEST_F(TransferServiceTest, EngineWithoutAbortExportIsReported) {
 TEST_F(TransferServiceTest, MissingEngineIsDllSysUnlessAnAbortCameFirst) {
   EngineBinding::SetLibraryNameForTesting("libNoSuchEngine.so");
   EXPECT_EQ(Get(2, 1, folder_.c_str()), RS_ERR_DLLSYS);
-  EXPECT_EQ(service_.PutObject(window_.Handle(), "ttyFAKE", 4, "", 0, folder_.c_str(), nullptr), RS_ERR_DLLSYS);
+  EXPECT_EQ(service_.PutObject(window_.Window(), "ttyFAKE", 4, "", 0, folder_.c_str(), nullptr), RS_ERR_DLLSYS);
 
   EngineBinding binding;
   const std::atomic<bool> aborted{true};
   int detail = 0;
-  EXPECT_EQ(binding.Run(EngineCall::Get, aborted, window_.Handle(), "p", 2, "", nullptr, 1, &detail), RS_ERR_ABORT);
+  EXPECT_EQ(binding.Run(EngineCall::Get, aborted, window_.Window(), "p", 2, "", nullptr, 1, &detail), RS_ERR_ABORT);
   EXPECT_FALSE(binding.IsLoaded());
 }
 
@@ -235,12 +235,12 @@ TEST_F(TransferServiceTest, FailedReceiveLeavesNoWorkingFiles) {
     return RS_ERR_TIMEOUT;
   };
   int lastError = 0;
-  EXPECT_EQ(service_.GetObject(window_.Handle(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), &lastError, 0), RS_ERR_TIMEOUT);
+  EXPECT_EQ(service_.GetObject(window_.Window(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), &lastError, 0), RS_ERR_TIMEOUT);
   EXPECT_EQ(lastError, 5);
   EXPECT_FALSE(fs::exists(env_.WorkFolder()));
   EXPECT_TRUE(ListNames(folder_).empty());
   // A caller without a last-error variable is not written through.
-  EXPECT_EQ(service_.GetObject(window_.Handle(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), nullptr, 0), RS_ERR_TIMEOUT);
+  EXPECT_EQ(service_.GetObject(window_.Window(), "ttyFAKE", 2, "5863", 1, folder_.c_str(), nullptr, 0), RS_ERR_TIMEOUT);
 }
 
 TEST_F(TransferServiceTest, EnginesFileErrorKeepsItsSystemError) {

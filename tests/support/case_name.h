@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace tidewell {
+namespace tidewell::test {
 
 struct CaseName {
   template <typename Row>
@@ -14,4 +14,4 @@ struct CaseName {
   }
 };
 
-}  // namespace tidewell
+}  // namespace tidewell::test
