@@ -2,8 +2,10 @@
 // and 200 media files of 100 KiB through the real libFerrant.so and
 // libWirelet.so from the handset emulator, timing the transfer (the engine's
 // first DATASTART to its DATAEND) apart from the conversion (the service's
-// DATACHANGE 0 to 100). The reference: 2,000 contacts converted in under a
-// second. A second group shows how saving many records of one name grows.
+// DATACHANGE 0 to 100). The aim, printed as the phonebook row's label: 2,000
+// contacts converted in under a second. A receive that misses one of those
+// notices fails the benchmark instead of adding a zero time. A second group
+// shows how saving many records of one name grows.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -18,18 +20,18 @@
 #include "emulator/handset_emulator.h"
 #include "platform/notice_window.h"
 #include "platform/status_messages.h"
+#include "service/ferrant_api.h"
 #include "service/received_file_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using GetObjectFunction = int (*)(NoticeWindow*, const char*, int, const char*, int, const char*, int*, int);
 
 constexpr int kContacts = 2000;
 constexpr int kMediaFiles = 200;
 constexpr size_t kMediaSize = 100 * 1024;
-constexpr double kContactConversionReferenceSeconds = 1.0;
+constexpr const char* kContactConversionAim = "aim: 2,000 contacts converted in under 1 s";
 
 fs::path MakeTemporaryFolder() {
   std::string pattern = (fs::temp_directory_path() / "ferrant-bench-XXXXXX").string();
@@ -60,6 +62,9 @@ struct TimedWindow {
   std::mutex mutex;
   Clock::time_point transferStart{}, transferEnd{}, conversionStart{}, conversionEnd{};
   bool started = false;
+  bool transferEnded = false;
+  bool conversionStarted = false;
+  bool conversionEnded = false;
 
   TimedWindow() {
     window.post = [](NoticeWindow* self, unsigned int message, uintptr_t, intptr_t lParam) {
@@ -70,9 +75,18 @@ struct TimedWindow {
         timed->transferStart = now;
         timed->started = true;
       }
-      if (message == tidewell::WM_STATUSNOTICE_DATAEND) timed->transferEnd = now;
-      if (message == tidewell::WM_STATUSNOTICE_DATACHANGE && lParam == 0) timed->conversionStart = now;
-      if (message == tidewell::WM_STATUSNOTICE_DATACHANGE && lParam == 100) timed->conversionEnd = now;
+      if (message == tidewell::WM_STATUSNOTICE_DATAEND) {
+        timed->transferEnd = now;
+        timed->transferEnded = true;
+      }
+      if (message == tidewell::WM_STATUSNOTICE_DATACHANGE && lParam == 0) {
+        timed->conversionStart = now;
+        timed->conversionStarted = true;
+      }
+      if (message == tidewell::WM_STATUSNOTICE_DATACHANGE && lParam == 100) {
+        timed->conversionEnd = now;
+        timed->conversionEnded = true;
+      }
     };
     window.send = [](NoticeWindow*, unsigned int, uintptr_t, intptr_t) -> intptr_t { return 0; };
   }
@@ -86,7 +100,7 @@ void ReceiveEndToEnd(benchmark::State& state, int kind) {
   const fs::path root = MakeTemporaryFolder();
   setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
   const fs::path store = root / "store";
-  if (kind == 1) {
+  if (kind == SERVICE_KIND_CONTACTS) {
     Write(store / "telecom/pb.vcf", Phonebook());
   } else {
     std::mt19937 generator(7);
@@ -100,12 +114,12 @@ void ReceiveEndToEnd(benchmark::State& state, int kind) {
   config.store = store;
   config.maxPacket = 0xFFFF;
   tidewell::emulator::HandsetEmulator emulator(config);
-  void* library = dlopen((ProgramFolder() / "libFerrant.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen((ProgramFolder() / FERRANT_LIBRARY_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr || !emulator.Start()) {
     state.SkipWithError("libFerrant.so or the emulator did not start");
     return;
   }
-  const auto get = reinterpret_cast<GetObjectFunction>(dlsym(library, "GetObjectIF"));
+  const auto get = reinterpret_cast<FerrantGetObjectFunction>(dlsym(library, "GetObjectIF"));
 
   double transfer = 0;
   double conversion = 0;
@@ -115,23 +129,31 @@ void ReceiveEndToEnd(benchmark::State& state, int kind) {
     fs::create_directories(folder);
     TimedWindow window;
     int lastError = 0;
-    const int result = get(&window.window, emulator.PortPath().c_str(), 2, "5863", kind, folder.c_str(), &lastError, 0);
-    if (result != 0) state.SkipWithError(("receive failed: " + std::to_string(result)).c_str());
+    const int result = get(&window.window, emulator.PortPath().c_str(), TRANSFER_MODE_RECEIVE_ALL, "5863", kind,
+                           folder.c_str(), &lastError, 0);
+    if (result != RS_NORMAL) {
+      state.SkipWithError(("receive failed: " + std::to_string(result)).c_str());
+      break;
+    }
+    if (!window.started || !window.transferEnded || !window.conversionStarted || !window.conversionEnded) {
+      state.SkipWithError("a DATASTART, DATAEND or DATACHANGE 0/100 notice is missing");
+      break;
+    }
     transfer += Seconds(window.transferStart, window.transferEnd);
     conversion += Seconds(window.conversionStart, window.conversionEnd);
   }
   const double rounds = static_cast<double>(state.iterations());
   state.counters["transfer_s"] = transfer / rounds;
   state.counters["conversion_s"] = conversion / rounds;
-  if (kind == 1) state.counters["reference_conversion_s"] = kContactConversionReferenceSeconds;
+  if (kind == SERVICE_KIND_CONTACTS) state.SetLabel(kContactConversionAim);
   emulator.Stop();
   dlclose(library);
   std::error_code ignored;
   fs::remove_all(root, ignored);
 }
 
-void BM_ReceivePhonebookOf2000Contacts(benchmark::State& state) { ReceiveEndToEnd(state, 1); }
-void BM_Receive200MediaFilesOf100KiB(benchmark::State& state) { ReceiveEndToEnd(state, 6); }
+void BM_ReceivePhonebookOf2000Contacts(benchmark::State& state) { ReceiveEndToEnd(state, SERVICE_KIND_CONTACTS); }
+void BM_Receive200MediaFilesOf100KiB(benchmark::State& state) { ReceiveEndToEnd(state, SERVICE_KIND_IMAGE); }
 
 // Saving N records that all carry one name: the writer remembers where the
 // last free suffix was, so each save tries one name; a fresh writer for every
