@@ -46,8 +46,12 @@ int SerialLink::Open(const std::string& port) {
 
 void SerialLink::Close() {
   if (reader_.joinable()) {
-    running_ = false;
-    port_.Interrupt();
+    {
+      std::lock_guard lock(restMutex_);
+      running_ = false;
+    }
+    readerResumes_.notify_one();  // a resting reader
+    port_.Interrupt();            // a reading one
     reader_.join();
   }
   std::lock_guard lock(portMutex_);
@@ -59,9 +63,7 @@ void SerialLink::ReadUntilStopped() {
   std::vector<uint8_t> buffer(kReadChunk);
   while (running_) {
     if (callerReads_) {
-      std::unique_lock lock(restMutex_);
-      readerResumes_.wait_for(lock, std::chrono::milliseconds(timing_.sliceMs),
-                              [this] { return !callerReads_ || !running_; });
+      RestWhileCallerReads();
       continue;
     }
     const WaitResult ready = port_.WaitReadable(static_cast<int>(timing_.sliceMs));
@@ -92,19 +94,26 @@ void SerialLink::MarkHandsetGone() {
   queue_.MarkClosed();
 }
 
+// The reader rests in slices and looks at callerReads_ after each, so a
+// caller that hands reading back and starts its next exchange within one
+// slice (every packet of a transfer) never wakes it: no thread switch per
+// packet. An idle caller has the reader back within a slice.
+void SerialLink::RestWhileCallerReads() {
+  std::unique_lock lock(restMutex_);
+  readerRests_ = true;
+  readerResumes_.wait_for(lock, std::chrono::milliseconds(timing_.sliceMs), [this] { return !running_; });
+  readerRests_ = false;
+}
+
 void SerialLink::HandReadingToCaller() {
   if (callerReads_.exchange(true)) return;
   if (callerBuffer_.empty()) callerBuffer_.resize(kReadChunk);
-  port_.Interrupt();  // the reader's current wait ends and it rests
+  // A reader that is not resting may be waiting on the port: end that wait.
+  // Seen the other way round, it finds callerReads_ set before it waits again.
+  if (!readerRests_) port_.Interrupt();
 }
 
-void SerialLink::HandReadingBackToReader() {
-  {
-    std::lock_guard lock(restMutex_);
-    callerReads_ = false;
-  }
-  readerResumes_.notify_one();
-}
+void SerialLink::HandReadingBackToReader() { callerReads_ = false; }
 
 bool SerialLink::DeadlinePassed() const { return MonotonicMilliseconds() >= deadline_; }
 

@@ -52,6 +52,7 @@ class SerialLink {
   bool ReadWaitingBytes(std::vector<uint8_t>& buffer);
   void MarkHandsetGone();
   int AwaitResponseBytes(uint32_t waitMs, uint32_t& slices);
+  void RestWhileCallerReads();
   void HandReadingToCaller();
   void HandReadingBackToReader();
   int TakeExactly(uint8_t* out, size_t count);
@@ -70,12 +71,14 @@ class SerialLink {
   ReceiveQueue queue_;
   uint64_t deadline_ = 0;
   // While a response is awaited the caller reads the port itself and the
-  // reader thread rests: one thread hand-off less per packet. Between
-  // exchanges the reader takes over again, so late bytes and a hang-up are
-  // still seen. readMutex_ keeps reads and their appends in order.
+  // reader thread rests: one thread hand-off less per packet. Once the caller
+  // has been between exchanges for a rest slice the reader takes over again,
+  // so late bytes and a hang-up are still seen; back-to-back exchanges never
+  // wake it. readMutex_ keeps reads and their appends in order.
   std::mutex readMutex_;
   std::vector<uint8_t> callerBuffer_;
   std::atomic<bool> callerReads_{false};
+  std::atomic<bool> readerRests_{false};
   std::mutex restMutex_;
   std::condition_variable readerResumes_;
 };
