@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <cerrno>
-#include <filesystem>
 
 #include "app/brisk_dlg.h"
 #include "app/services/checker_result_codes.h"
@@ -29,13 +28,6 @@ constexpr int kWorkFileString = 805;
 constexpr int kUpdateListString = 809;
 constexpr int kInternalErrorString = 834;
 constexpr int kReceiveSelectedFolderMode = 1;
-
-// The folder of the first file of a send list.
-std::string FolderOfFirst(const std::vector<std::string>& paths) {
-  if (paths.empty()) return {};
-  const std::filesystem::path parent = std::filesystem::path(paths.front()).parent_path();
-  return parent.empty() ? std::string("/") : parent.string();
-}
 
 }  // namespace
 
@@ -83,11 +75,12 @@ CTransThread CBriskDlg::NewRequest() const {
 CBriskDlg::WorkflowResult CBriskDlg::RunSend() {
   m_log.DebugF(kOnAction, "Current operation path :%s", m_strOperationPath.c_str());
   CSelUp sendList(m_state, m_state.m_nObjectKind, this);
+  sendList.SetFolder(m_strOperationPath);
   if (sendList.DoModal() != QDialog::Accepted) {
     m_log.DebugF(kOnAction, "cSelUp Cancel path(not save):%s", m_strOperationPath.c_str());
     return {};
   }
-  const std::string folder = FolderOfFirst(sendList.GetResultPaths());
+  const std::string folder = sendList.GetFolder();
   m_log.DebugF(kOnAction, "cSelUp operation path :%s", folder.c_str());
   if (!SetOperationPath(folder)) return {0, 0, true};
   m_log.DebugF(kOnAction, "New operation path :%s", m_strOperationPath.c_str());

@@ -33,6 +33,11 @@ class CSelUp : public QDialog {
   const std::string& GetResultText() const { return m_strResult; }
   std::vector<std::string> GetResultPaths() const;
 
+  // The folder the file-open dialog starts in, and after Accepted the folder
+  // it showed last (the program remembers it as its operation path).
+  void SetFolder(const std::string& folder) { m_strLastFolder = folder; }
+  const std::string& GetFolder() const { return m_strLastFolder; }
+
   // The handlers, public so that tests drive them as the buttons do.
   void OnButtonAdd();
   void OnButtonDel();
