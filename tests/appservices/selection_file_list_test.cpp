@@ -132,6 +132,59 @@ TEST_F(SelectionFileListTest, UpdateKeepsTheChosenLinesAndBlanksTheRest) {
   EXPECT_EQ(list_.Read(Folder(), records), UI_ERR_GETLIST);  // blank lines do not parse
 }
 
+// Files may grow to `bytes` while it lives; writes beyond fail with EFBIG
+// (and the signal that would end the process is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    applied_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, savedSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool Applied() const { return applied_; }
+
+ private:
+  rlimit saved_{};
+  void (*savedSignal_)(int) = SIG_DFL;
+  bool applied_ = false;
+};
+
+TEST_F(SelectionFileListTest, UpdateReportsAFailedWrite) {
+  WriteFourRecords();
+  std::vector<FileListEntry> records;
+  ASSERT_EQ(list_.Read(Folder(), records), 0);
+  int result = 0;
+  {
+    // The first kept line fits; the next write does not.
+    const FileSizeLimit limit(13);
+    ASSERT_TRUE(limit.Applied());
+    result = list_.Update({0, 1, 2});
+  }
+  EXPECT_EQ(result, UI_ERR_UPDATELIST);
+  EXPECT_EQ(ReadBytes(WorkFile()), "One:a.mp3:1\r\n");
+}
+
+TEST_F(SelectionFileListTest, ClearReportsAFailedWrite) {
+  WriteFourRecords();
+  std::vector<FileListEntry> records;
+  ASSERT_EQ(list_.Read(Folder(), records), 0);
+  int result = 0;
+  {
+    const FileSizeLimit limit(3);
+    ASSERT_TRUE(limit.Applied());
+    result = list_.Clear();
+  }
+  EXPECT_EQ(result, UI_ERR_UPDATELIST);
+}
+
 TEST_F(SelectionFileListTest, UpdateWithoutPositionsClears) {
   WriteFourRecords();
   std::vector<FileListEntry> records;
