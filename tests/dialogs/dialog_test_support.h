@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "app/services/dialogs/message_box.h"
 #include "app/workflows/app_state.h"
 #include "app/workflows/window_kind.h"
+#include "platform/notice_window.h"
 
 namespace tidewell::test {
 
@@ -101,6 +104,39 @@ class FolderScript {
 
  private:
   app::FolderChooser m_previous;
+};
+
+// The main window as the dialogs see it: records what they post and can
+// react the way the main window would (for example by ending a dialog).
+class PostedNotices {
+ public:
+  struct Notice {
+    unsigned int message;
+    uintptr_t wParam;
+    intptr_t lParam;
+    bool operator==(const Notice&) const = default;
+  };
+
+  NoticeWindow* Window() { return &m_sink.window; }
+
+  std::vector<Notice> notices;
+  std::function<void(const Notice&)> onPost;
+
+ private:
+  struct Sink {
+    NoticeWindow window;
+    PostedNotices* owner;
+  };
+  static void Post(NoticeWindow* window, unsigned int message, uintptr_t wParam, intptr_t lParam) {
+    PostedNotices& self = *reinterpret_cast<Sink*>(window)->owner;
+    self.notices.push_back({message, wParam, lParam});
+    if (self.onPost) self.onPost(self.notices.back());
+  }
+  static intptr_t Send(NoticeWindow* window, unsigned int message, uintptr_t wParam, intptr_t lParam) {
+    Post(window, message, wParam, lParam);
+    return 0;
+  }
+  Sink m_sink{{&PostedNotices::Post, &PostedNotices::Send}, this};
 };
 
 // base + "/" + a name of 'x's, the whole exactly `bytes` long (base must be shorter).
