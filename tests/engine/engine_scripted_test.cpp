@@ -296,7 +296,7 @@ TEST_F(ScriptedEngineTest, Mode5ChallengesWithTheMinuteNonceInBothConnects) {
                        BytesHeader(0x4E, test::DigestEntryOf(test::AnswerFor(kHandsetNonce, "1234")))}),
         ConnectPacket(0xC3, 0x0400, {})}});
   Engine engine(FastHooks());
-  TransferItem item{target.c_str(), 1, "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1, 0, 0};
+  TransferItem item{"/nonexistent", 1, "telecom/pb.vcf", "telecom/pb/info.log", "END:VCARD", 1, 0, 0};
   EXPECT_EQ(engine.GetObjectData(notices_.Window(), peer.Path().c_str(), 5, "1234 5678", &item, 1, &detail_),
             RS_ERR_FORBIDDEN);
   ExpectScriptUsed(peer);
