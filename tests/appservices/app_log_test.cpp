@@ -1,6 +1,8 @@
 #include "app/services/app_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -8,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/services/log_client.h"
 #include "tests/support/case_name.h"
@@ -315,6 +318,104 @@ TEST_F(AppLogTest, LockTimeoutIsPostedAndClosesTheLog) {
 
   EXPECT_EQ(window_.All(), std::vector<Notice>{LogError(LOG_ERROR_LOCK, ETIMEDOUT)});
   EXPECT_EQ(ReadBytes(LogPath()), "2004/03/09,14:05:07,   ,Error,T,C,F,\"holder\"\r\n");
+}
+
+TEST_F(AppLogTest, LockTimeoutHitByManyThreadsIsPostedOnce) {
+  {
+    std::lock_guard lock(HeldClock::mutex);
+    HeldClock::entered = false;
+    HeldClock::released = false;
+  }
+  Configure(1, 0, 0, 0);
+  LogSetup setup = Setup();
+  setup.clock = &HeldClock::Now;
+  setup.lockTimeout = 200ms;
+  CAppLog& log = CAppLog::GetInstance();
+  ASSERT_EQ(log.Initialize(window_.Window(), setup), 0);
+
+  std::thread holder([&log] { log.Log(LOG_LEVEL_ERROR, "T", "C", "F", "holder"); });
+  {
+    std::unique_lock lock(HeldClock::mutex);
+    ASSERT_TRUE(HeldClock::changed.wait_for(lock, 10s, [] { return HeldClock::entered; }));
+  }
+  constexpr int kWaiters = 8;
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < kWaiters; ++i) {
+    waiters.emplace_back([&log] { log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "waits in vain"); });
+  }
+  for (std::thread& waiter : waiters) waiter.join();
+  {
+    std::lock_guard lock(HeldClock::mutex);
+    HeldClock::released = true;
+  }
+  HeldClock::changed.notify_all();
+  holder.join();
+
+  EXPECT_EQ(window_.All(), std::vector<Notice>{LogError(LOG_ERROR_LOCK, ETIMEDOUT)});
+  EXPECT_EQ(ReadBytes(LogPath()), "2004/03/09,14:05:07,   ,Error,T,C,F,\"holder\"\r\n");
+}
+
+// Writes `count` records tagged with `writer` through the log.
+void WriteNumberedRecords(int writer, int count) {
+  CLogClient client("CBriskDlg");
+  for (int i = 0; i < count; ++i) {
+    client.InformationF("Run", "writer %d record %d padded so that records of both writers are long", writer, i);
+  }
+}
+
+std::string NumberedRecord(int writer, int record) {
+  return "2004/03/09,14:05:07,   ,Information,U,CBriskDlg,Run,\"writer " + std::to_string(writer) + " record " +
+         std::to_string(record) + " padded so that records of both writers are long\"\r";
+}
+
+// Two programs (say, two instances started one after the other while the
+// first is still ending) append to the one log file: every record of both
+// arrives whole.
+TEST_F(AppLogTest, TwoProcessesAppendingLoseNoRecordAndTearNone) {
+  constexpr int kRecordsPerProcess = 5000;
+  Configure(0, 0, 1, 0);
+  Start();  // every setting exists before the two processes read them
+  CAppLog::Release();
+
+  int ready[2];
+  int go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // No test assertions in the child: its exit status tells the parent.
+    NoticeRecorder childWindow;
+    const bool started = CAppLog::GetInstance().Initialize(childWindow.Window(), Setup()) == 0;
+    char byte = started ? 'r' : 'x';
+    if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(2);
+    if (started) WriteNumberedRecords(1, kRecordsPerProcess);
+    ::_exit(started && childWindow.All().empty() ? 0 : 1);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  CAppLog& log = Start();
+  char byte = 0;
+  const bool childReady = ::read(ready[0], &byte, 1) == 1 && byte == 'r';
+  EXPECT_EQ(::write(go[1], "g", 1), 1);
+  if (childReady) WriteNumberedRecords(0, kRecordsPerProcess);
+  int status = -1;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  ::close(ready[0]);
+  ::close(go[1]);
+  ASSERT_TRUE(childReady);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(window_.All().empty());
+  EXPECT_TRUE(log.IsEnabled(LOG_LEVEL_INFORMATION));
+
+  std::istringstream lines(ReadBytes(LogPath()));
+  std::set<std::string> seen;
+  std::string line;
+  while (std::getline(lines, line)) ASSERT_TRUE(seen.insert(line).second) << "repeated: " << line;
+  ASSERT_EQ(seen.size(), 2u * kRecordsPerProcess);
+  for (int writer = 0; writer < 2; ++writer) {
+    for (int i = 0; i < kRecordsPerProcess; ++i) ASSERT_EQ(seen.count(NumberedRecord(writer, i)), 1u) << writer << " " << i;
+  }
 }
 
 }  // namespace
