@@ -9,7 +9,6 @@
 
 namespace tidewell {
 
-using ResultCode = ::TransferResult;
 using enum ::TransferResult;
 using enum ::ProgramResult;
 

@@ -11,7 +11,9 @@ namespace {
 // The handset takes at most this many sub folders of one media folder.
 constexpr int kMaxSubFolders = 5;
 
-bool IsMediaKind(int kind) { return (kind >= FK_VIDEO && kind <= FK_VOICE) || kind == FK_MYVIDEO || kind == FK_MYIMAGE; }
+bool IsMediaFileKind(int kind) {
+  return (kind >= FK_VIDEO && kind <= FK_VOICE) || kind == FK_MYVIDEO || kind == FK_MYIMAGE;
+}
 
 bool HasBackupFolder(int kind) { return IsFileKind(kind) && kind != FK_MISC; }
 
@@ -141,7 +143,7 @@ int32_t CQuickFolderChecker::ListFilesUp(std::vector<std::string>& files, int ki
   m_bFolderCounted = false;
   m_nKind = kind;
 
-  if (IsMediaKind(kind)) {
+  if (IsMediaFileKind(kind)) {
     m_bMainFolder = false;
     m_strSubFolder.clear();
     std::vector<FolderEntry> entries;
