@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <random>
 #include <set>
 #include <string>
@@ -335,6 +337,100 @@ TEST_F(EndToEnd, AbortDuringConversionKeepsOnlyWholeFiles) {
   EXPECT_EQ(Receive(2, 1, folder_), RS_ERR_ABORT);
   EXPECT_EQ(ListNames(folder_), (std::vector<std::string>{"Ann.vcf"}));
   EXPECT_EQ(ReadBytes(folder_ / "Ann.vcf"), "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ann\r\nEND:VCARD\r\n");
+}
+
+// What the stand-in engine shows in the unit suites, once with the real
+// libraries: a send aborted while its files are converted, a file error of
+// the engine, a media file sent into a handset folder, and same-named files.
+
+TEST_F(EndToEnd, SendAbortedDuringConversionReachesNoHandsetAndLeavesNoWorkingFiles) {
+  window_.onPost = [this](const Notice& notice) {
+    if (notice.message == WM_STATUSNOTICE_DATACHANGE && notice.lParam == 66) ferrant_.abort();
+  };
+  const std::string files = PcFile("a.jpg", "a") + "\n" + PcFile("b.jpg", "b") + "\n" + PcFile("c.jpg", "c");
+  EXPECT_EQ(Send(1, 6, files), RS_ERR_ABORT);
+  EXPECT_TRUE(handset_.Emulator().Requests().empty()) << "the port is not even opened";
+  EXPECT_FALSE(fs::exists(env_.WorkFolder()));
+  EXPECT_FALSE(LibraryIsLoaded("libWirelet.so"));
+}
+
+// Regular files may grow to `bytes` while it lives; a larger write fails with
+// EFBIG (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    applied_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, savedSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool Applied() const { return applied_; }
+
+ private:
+  rlimit saved_{};
+  void (*savedSignal_)(int) = SIG_DFL;
+  bool applied_ = false;
+};
+
+TEST_F(EndToEnd, EngineFileErrorBecomesLastErrorAndTheWorkingFolderIsCleaned) {
+  std::string phonebook;
+  for (int i = 0; i < 400; ++i) {
+    phonebook += "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Person " + std::to_string(i) + "\r\nNOTE:" + std::string(60, 'n') +
+                 "\r\nEND:VCARD\r\n";
+  }
+  handset_.Put("telecom/pb.vcf", phonebook);
+  int result = 0;
+  {
+    // The engine's working copy of the phonebook cannot grow past 4 KiB.
+    const FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Applied());
+    result = Receive(2, 1, folder_);
+  }
+  EXPECT_EQ(result, RS_ERR_FILEIO) << ResultCodeName(result);
+  EXPECT_EQ(lastError_, EFBIG);
+  EXPECT_TRUE(ListNames(folder_).empty());
+  EXPECT_FALSE(fs::exists(env_.WorkFolder()));
+}
+
+TEST_F(EndToEnd, MediaSentIntoAHandsetFolderCarriesTheFolderInItsName) {
+  ASSERT_EQ(Send(1, 6, PcFile("a.png", "abc") + "\tMusic\n" + PcFile("b.png", "x")), RS_NORMAL)
+      << ResultCodeName(lastError_);
+  const std::vector<emulator::StoredObject> stored = handset_.Emulator().StoredObjects();
+  ASSERT_EQ(stored.size(), 2u);
+  const std::string first(stored[0].bytes.begin(), stored[0].bytes.end());
+  const std::string second(stored[1].bytes.begin(), stored[1].bytes.end());
+  EXPECT_NE(first.find("X-PN-FILENAME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Music\\a.png\r\n"), std::string::npos)
+      << first;
+  EXPECT_NE(second.find("X-PN-FILENAME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:b.png\r\n"), std::string::npos) << second;
+  EXPECT_FALSE(fs::exists(env_.WorkFolder()));
+}
+
+// The working copies of same-named files get "~" prefixes; without them the
+// copies would replace each other and one to-do would be sent three times.
+TEST_F(EndToEnd, SameNamedFilesFromDifferentFoldersAreAllSent) {
+  std::string files;
+  for (const char* folder : {"one", "two", "three"}) {
+    fs::create_directories(pc_ / folder);
+    if (!files.empty()) files += "\n";
+    files += PcFile(std::string(folder) + "/day.vcs", "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VTODO\r\nSUMMARY:" +
+                                                          std::string(folder) + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+  }
+  ASSERT_EQ(Send(1, 18, files), RS_NORMAL) << ResultCodeName(lastError_);
+  const std::vector<emulator::StoredObject> stored = handset_.Emulator().StoredObjects();
+  ASSERT_EQ(stored.size(), 3u);
+  const char* summaries[] = {"QUOTED-PRINTABLE:one\r\n", "QUOTED-PRINTABLE:two\r\n", "QUOTED-PRINTABLE:three\r\n"};
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const std::string bytes(stored[i].bytes.begin(), stored[i].bytes.end());
+    EXPECT_NE(bytes.find(summaries[i]), std::string::npos) << bytes;
+  }
+  EXPECT_FALSE(fs::exists(env_.WorkFolder()));
 }
 
 }  // namespace
