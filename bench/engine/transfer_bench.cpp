@@ -5,8 +5,8 @@
 //      the raw link ceiling: a pty pair moving the same bytes in packets of
 //      the same size, one request and one answer at a time;
 //   2. 16 MiB PUT to obex_test (1,024-byte packets), engine against a plain C
-//      client (needs a private network namespace: root, or unprivileged user
-//      namespaces once tests/interop/obex_peer.sh uses them);
+//      client, each run with a fresh obex_test in the private network
+//      namespace that tests/interop/obex_peer.sh makes;
 //   3. peak memory of a 50 MiB GET (emulator in its own process).
 // Every run is timed over its whole call. The engine's call includes its
 // fixed open pause; rates and ratios leave it out, and a second ratio shows
@@ -457,8 +457,8 @@ int main() {
   if (plain && !plain->ratio.empty()) {
     PrintPairs("engine PUT to obex_test, 1,024-byte packets / plain C", *plain);
   } else {
-    std::printf("  engine PUT to obex_test / plain C client: skipped, the peer did not start (needs obex_test,\n"
-                "  socat and a private network namespace, and TIDEWELL_SOURCE_DIR set to the source tree)\n");
+    std::printf("  engine PUT to obex_test / plain C client: no pair completed (the peer needs obex_test, socat\n"
+                "  and a private network namespace, and TIDEWELL_SOURCE_DIR set to the source tree)\n");
   }
   std::printf("\n  aims (ratio, median): GET and PUT at 65,535-byte packets >= 0.80 of the link;\n"
               "  PUT to obex_test >= 1.00 of the plain C client\n");
