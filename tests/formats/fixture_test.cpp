@@ -1,8 +1,9 @@
 // Real-world vCards nobody here wrote: every file must go through the record
 // reader, the Outlook conversion and the send-side conversion with a known
-// result. The results of all files are pinned in data/fixture_results.txt,
-// the full outputs of a few in data/golden/. Set TIDEWELL_UPDATE_GOLDEN=1 to
-// rewrite both after a deliberate change, then review the diff.
+// result. The results of all files are pinned in data/fixture_results.txt and
+// their full outputs in data/golden/, each read once against the rules of the
+// conversions before it was kept. Set TIDEWELL_UPDATE_GOLDEN=1 to rewrite
+// both after a deliberate change, then review the diff line by line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,10 +115,18 @@ TEST(VCardFixtureTest, EveryFileHasItsDocumentedResult) {
   EXPECT_TRUE(SameText(results, ReadFile(expectedPath)));
 }
 
-class VCardGoldenTest : public testing::TestWithParam<const char*> {};
+struct GoldenCase {
+  const char* file;
+  // Holds text outside Windows-1252 (Shift_JIS bytes, or UTF-8 without a
+  // CHARSET parameter). Its golden files pin how such text travels today;
+  // they are expected to change when that handling changes.
+  bool nonLatinText;
+};
+
+class VCardGoldenTest : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(VCardGoldenTest, MatchesGoldenOutput) {
-  const std::string name = GetParam();
+  const std::string name = GetParam().file;
   const std::string bytes = ReadFile(DataFolder() / "vcard" / name);
   std::string sent;
   Send(bytes, sent);
@@ -127,18 +136,63 @@ TEST_P(VCardGoldenTest, MatchesGoldenOutput) {
     WriteFile(golden / (name + ".sent"), sent);
     WriteFile(golden / (name + ".received"), received);
   }
-  EXPECT_TRUE(SameText(sent, ReadFile(golden / (name + ".sent"))));
-  EXPECT_TRUE(SameText(received, ReadFile(golden / (name + ".received"))));
+  const char* note = GetParam().nonLatinText ? " (holds text outside Windows-1252)" : "";
+  EXPECT_TRUE(SameText(sent, ReadFile(golden / (name + ".sent")))) << name << note;
+  EXPECT_TRUE(SameText(received, ReadFile(golden / (name + ".received")))) << name << note;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, VCardGoldenTest,
-                         testing::Values("v21_complicated.vcf", "v21_japanese_1.vcf",
-                                         "v21_backslash.vcf", "v30_simple.vcf", "v21_pref_handling.vcf"),
-                         [](const testing::TestParamInfo<const char*>& file) {
-                           std::string id = file.param;
+constexpr GoldenCase kGoldenCases[] = {
+    {"v21_adr_multiple_line.vcf", false},
+    {"v21_android_custom_prop.vcf", false},
+    {"v21_backslash.vcf", false},
+    {"v21_base64_no_2_crlf.vcf", false},
+    {"v21_blackberry_photo.vcf", false},
+    {"v21_complicated.vcf", false},
+    {"v21_im.vcf", false},
+    {"v21_invalid_comment_line.vcf", false},
+    {"v21_invalid_multiple_line.vcf", false},
+    {"v21_japanese_1.vcf", true},
+    {"v21_japanese_2.vcf", true},
+    {"v21_japanese_3.vcf", true},
+    {"v21_malformed_photo.vcf", false},
+    {"v21_multiple_entry.vcf", true},
+    {"v21_nest.vcf", false},
+    {"v21_org_before_title.vcf", false},
+    {"v21_pref_handling.vcf", false},
+    {"v21_simple_1.vcf", false},
+    {"v21_simple_2.vcf", false},
+    {"v21_simple_3.vcf", false},
+    {"v21_sip.vcf", false},
+    {"v21_title_before_org.vcf", false},
+    {"v21_winmo_65.vcf", false},
+    {"v21_x_android_custom_after_photo.vcf", false},
+    {"v21_x_param.vcf", false},
+    {"v30_comma_separated.vcf", false},
+    {"v30_ios_613_multiline.vcf", false},
+    {"v30_japanese.vcf", true},
+    {"v30_multibyte_param.vcf", true},
+    {"v30_pager.vcf", false},
+    {"v30_pause_wait.vcf", false},
+    {"v30_simple.vcf", false},
+    {"v30_sip.vcf", false},
+    {"v40_sip.vcf", true},
+    {"v40_sort_as.vcf", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, VCardGoldenTest, testing::ValuesIn(kGoldenCases),
+                         [](const testing::TestParamInfo<GoldenCase>& row) {
+                           std::string id = row.param.file;
                            std::replace(id.begin(), id.end(), '.', '_');
                            return id;
                          });
+
+TEST(VCardFixtureTest, EveryFixtureHasGoldenOutputs) {
+  std::vector<std::string> listed;
+  for (const GoldenCase& row : kGoldenCases) listed.push_back(row.file);
+  std::vector<std::string> present;
+  for (const fs::path& file : Fixtures()) present.push_back(file.filename().string());
+  EXPECT_EQ(listed, present);
+}
 
 }  // namespace
 }  // namespace tidewell::formats
