@@ -1,4 +1,5 @@
 #include "app/services/dialogs/all_down.h"
+#include "app/services/dialogs/modal_loop.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,7 +110,7 @@ CAllDown::CAllDown(const AppState& state, int objectKind, int mode, std::string 
   connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int CAllDown::DoModal() { return exec(); }
+int CAllDown::DoModal() { return RunModal(*this); }
 
 QString CAllDown::Text(int base) const { return DialogText(m_state, base); }
 

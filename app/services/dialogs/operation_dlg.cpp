@@ -1,4 +1,5 @@
 #include "app/services/dialogs/operation_dlg.h"
+#include "app/services/dialogs/modal_loop.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -127,7 +128,7 @@ void COperationDlg::PlaceWidgets() {
   setFixedSize(width, buttonsY + kButtonHeight + kMargin);
 }
 
-int COperationDlg::DoModal() { return exec(); }
+int COperationDlg::DoModal() { return RunModal(*this); }
 
 void COperationDlg::accept() {
   if (m_pFolder[1]->isChecked() && HasFolderChoices()) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/services/dialogs/dialog_text.h"
+#include "app/services/dialogs/modal_loop.h"
 #include "app/services/dialogs/progress_mode.h"
 #include "app/services/dialogs/progress_texts.h"
 
@@ -74,6 +75,8 @@ void CProgressDlg::closeEvent(QCloseEvent* event) {
   event->ignore();
   OnCancel();
 }
+
+int CProgressDlg::DoModal() { return RunModal(*this); }
 
 void CProgressDlg::EndDialog(int result) {
   m_bEnding = true;

@@ -32,6 +32,9 @@ class CProgressDlg : public QDialog {
   void SetStatusText(const QString& text);
   QString GetStatusText() const;
 
+  // Runs the dialog modally until the main window ends it with EndDialog.
+  int DoModal();
+
   void OnCancel();
   bool IsCancelEnabled() const;
   // The transfer has reached the point where it can no longer be cancelled.

@@ -15,6 +15,7 @@
 
 #include "app/services/checker_result_codes.h"
 #include "app/services/dialogs/dialog_text.h"
+#include "app/services/dialogs/modal_loop.h"
 #include "app/workflows/window_kind.h"
 #include "platform/status_messages.h"
 
@@ -146,7 +147,7 @@ int CSelDown::DoModal(CSelectionFileList& list) {
   }
   // The main window may have ended the dialog already (a notice handled at once).
   if (m_bEnding) return result();
-  return exec();
+  return RunModal(*this);
 }
 
 bool CSelDown::LoadList() {

@@ -1,4 +1,5 @@
 #include "app/services/dialogs/sel_up.h"
+#include "app/services/dialogs/modal_loop.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -109,7 +110,7 @@ void CSelUp::BuildWidgets() {
   connect(m_pList, &QTableWidget::itemSelectionChanged, this, [this] { OnClickList2(); });
 }
 
-int CSelUp::DoModal() { return exec(); }
+int CSelUp::DoModal() { return RunModal(*this); }
 
 std::vector<std::string> CSelUp::GetResultPaths() const {
   std::vector<std::string> paths;

@@ -1,4 +1,5 @@
 #include "app/services/dialogs/splash_wnd.h"
+#include "app/services/dialogs/modal_loop.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -51,7 +52,7 @@ CSplashWnd::CSplashWnd(const QString& productLine, const QString& noticeLine, QW
   layout->addWidget(frame);
 }
 
-int CSplashWnd::DoModal() { return exec(); }
+int CSplashWnd::DoModal() { return RunModal(*this); }
 
 void CSplashWnd::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

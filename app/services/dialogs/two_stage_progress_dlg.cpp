@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/services/dialogs/dialog_text.h"
+#include "app/services/dialogs/modal_loop.h"
 #include "app/services/dialogs/progress_mode.h"
 #include "app/services/dialogs/progress_texts.h"
 
@@ -118,6 +119,8 @@ bool CTwoStageProgressDlg::eventFilter(QObject* watched, QEvent* event) {
   if (IsConfirmKey(event)) return true;
   return QDialog::eventFilter(watched, event);
 }
+
+int CTwoStageProgressDlg::DoModal() { return RunModal(*this); }
 
 void CTwoStageProgressDlg::EndDialog(int result) {
   m_bEnding = true;

@@ -34,6 +34,9 @@ class CTwoStageProgressDlg : public QDialog {
   void SetLowerText(const QString& text);
   QString GetLowerText() const;
 
+  // Runs the dialog modally until the main window ends it with EndDialog.
+  int DoModal();
+
   // Sets m_bQuickCancel in the quick modes, calls state.lpAbortIF once.
   void OnCancel();
   bool IsCancelEnabled() const;

@@ -1,4 +1,5 @@
 #include "app/services/dialogs/version_dlg.h"
+#include "app/services/dialogs/modal_loop.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ CVersionDlg::CVersionDlg(const AppState& state, const QString& productLine, cons
   setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
 }
 
-int CVersionDlg::DoModal() { return exec(); }
+int CVersionDlg::DoModal() { return RunModal(*this); }
 
 QString CVersionDlg::GetProductLine() const { return m_pProduct->text(); }
 
