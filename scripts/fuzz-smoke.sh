@@ -22,19 +22,19 @@ for fuzzer in build-fuzz/bin/fuzz_*; do
   kept="$findings/$name"
   mkdir -p "$corpus" "$kept"
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$corpus/"; fi
-  started="$work/$name.started"
-  touch "$started"
+  # Inputs kept by earlier runs stay; only this run's are reported.
+  ls -A "$kept" | sort >"$work/$name.before"
   echo "== $name for ${seconds}s"
   if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="$kept/" "$corpus" >"$work/$name.log" 2>&1; then
     tail -n 60 "$work/$name.log"
     echo "FUZZER FAILED: $name"
     found=0
-    while IFS= read -r -d '' input; do
+    while IFS= read -r input; do
       found=1
-      echo "  input kept: $input"
-      echo "  replay:     $root/$fuzzer -timeout=10 -rss_limit_mb=2048 $input"
-    done < <(find "$kept" -type f -newer "$started" -print0)
+      echo "  input kept: $kept/$input"
+      echo "  replay:     $root/$fuzzer -timeout=10 -rss_limit_mb=2048 $kept/$input"
+    done < <(ls -A "$kept" | sort | comm -13 "$work/$name.before" -)
     if [ "$found" -eq 0 ]; then echo "  (the fuzzer failed without writing an input; see its output above)"; fi
     status=1
   else

@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "emulator/handset_emulator.h"
 #include "tests/emulator/obex_test_client.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace emulator_test {
 
@@ -27,9 +27,6 @@ inline constexpr uint32_t kConnectionId = 0x0A0B0C0D;
 class EmulatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "emulator-store-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    store_ = pattern;
     config_.store = store_;
     config_.fixedNonce = kFixedNonce;
     config_.checkClientNonce = false;  // these clients challenge with kClientNonce
@@ -37,8 +34,6 @@ class EmulatorTest : public ::testing::Test {
   void TearDown() override {
     client_.reset();
     emulator_.Stop();
-    std::error_code ignored;
-    fs::remove_all(store_, ignored);
   }
 
   void Start() {
@@ -49,14 +44,9 @@ class EmulatorTest : public ::testing::Test {
   }
 
   void WriteStoreFile(const std::string& name, const std::string& bytes) {
-    const fs::path path = store_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
+    tidewell::test::WriteBytes(store_ / name, bytes);
   }
-  std::string ReadStoreFile(const std::string& name) const {
-    std::ifstream in(store_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string ReadStoreFile(const std::string& name) const { return tidewell::test::ReadBytes(store_ / name); }
 
   // Mode 1 style CONNECT against a handset that accepts it at once.
   void ConnectBare(uint16_t clientMax = 0xFFFF) {
@@ -78,7 +68,8 @@ class EmulatorTest : public ::testing::Test {
                              true);
   }
 
-  fs::path store_;
+  tidewell::test::TempFolder storeFolder_{"emulator-store"};
+  const fs::path store_ = storeFolder_.Path();
   EmulatorConfig config_;
   HandsetEmulator emulator_;
   std::unique_ptr<Client> client_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/emulator/obex_test_client.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -86,17 +87,9 @@ int ExitCode(Child& child) {
 
 class ProgramTest : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "emulator-program-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "store");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  fs::path root_;
+  void SetUp() override { fs::create_directories(root_ / "store"); }
+  tidewell::test::TempFolder folder_{"emulator-program"};
+  const fs::path root_ = folder_.Path();
 };
 
 TEST_P(ProgramTest, ServesRegistersAndEndsCleanly) {

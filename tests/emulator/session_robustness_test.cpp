@@ -8,6 +8,7 @@
 
 #include "emulator/handset_session.h"
 #include "emulator/vnote_text.h"
+#include "tests/support/temp_folder.h"
 
 namespace tidewell::emulator {
 namespace {
@@ -29,9 +30,8 @@ std::vector<uint8_t> RandomPacket(std::mt19937& random) {
 }
 
 TEST(SessionRobustnessTest, EveryAnswerIsOneWellFormedPacket) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "emulator-robustness-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path store = pattern;
+  const tidewell::test::TempFolder folder("emulator-robustness");
+  const std::filesystem::path& store = folder.Path();
   std::filesystem::create_directories(store / "telecom/pn_vi");
   EmulatorConfig config;
   config.store = store;
@@ -50,7 +50,6 @@ TEST(SessionRobustnessTest, EveryAnswerIsOneWellFormedPacket) {
     EXPECT_NE(reply.bytes[0] & 0x80, 0);
     EXPECT_LE(reply.bytes.size(), 255u) << "no answer beyond what the client and the handset allow";
   }
-  std::filesystem::remove_all(store);
 }
 
 TEST(SessionRobustnessTest, EnvelopeUnpackingSurvivesArbitraryText) {

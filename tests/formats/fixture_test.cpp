@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "service/formats/record_conversion.h"
 #include "service/formats/record_reader.h"
 #include "tests/formats/fixed_clock.h"
+#include "tests/support/file_bytes.h"
 
 namespace tidewell::formats {
 namespace {
@@ -34,16 +33,8 @@ bool Updating() {
   return update != nullptr && std::string(update) == "1";
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 // Outputs hold long photos: report where they part instead of printing both.
 testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
@@ -105,14 +96,14 @@ TEST(VCardFixtureTest, EveryFileHasItsDocumentedResult) {
   ASSERT_FALSE(files.empty()) << "no fixtures under " << DataFolder();
   std::string results;
   for (const fs::path& file : files) {
-    const std::string bytes = ReadFile(file);
+    const std::string bytes = ReadBytes(file);
     std::string sent;
     results += file.filename().string() + ": receive " + Receive(bytes).summary + "; send " +
                Send(bytes, sent) + "\n";
   }
   const fs::path expectedPath = DataFolder() / "fixture_results.txt";
-  if (Updating()) WriteFile(expectedPath, results);
-  EXPECT_TRUE(SameText(results, ReadFile(expectedPath)));
+  if (Updating()) WriteBytes(expectedPath, results);
+  EXPECT_TRUE(SameText(results, ReadBytes(expectedPath)));
 }
 
 struct GoldenCase {
@@ -127,18 +118,18 @@ class VCardGoldenTest : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(VCardGoldenTest, MatchesGoldenOutput) {
   const std::string name = GetParam().file;
-  const std::string bytes = ReadFile(DataFolder() / "vcard" / name);
+  const std::string bytes = ReadBytes(DataFolder() / "vcard" / name);
   std::string sent;
   Send(bytes, sent);
   const std::string received = Receive(bytes).output;
   const fs::path golden = DataFolder() / "golden";
   if (Updating()) {
-    WriteFile(golden / (name + ".sent"), sent);
-    WriteFile(golden / (name + ".received"), received);
+    WriteBytes(golden / (name + ".sent"), sent);
+    WriteBytes(golden / (name + ".received"), received);
   }
   const char* note = GetParam().nonLatinText ? " (holds text outside Windows-1252)" : "";
-  EXPECT_TRUE(SameText(sent, ReadFile(golden / (name + ".sent")))) << name << note;
-  EXPECT_TRUE(SameText(received, ReadFile(golden / (name + ".received")))) << name << note;
+  EXPECT_TRUE(SameText(sent, ReadBytes(golden / (name + ".sent")))) << name << note;
+  EXPECT_TRUE(SameText(received, ReadBytes(golden / (name + ".received")))) << name << note;
 }
 
 constexpr GoldenCase kGoldenCases[] = {
