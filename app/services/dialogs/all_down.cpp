@@ -101,9 +101,9 @@ CAllDown::CAllDown(const AppState& state, int objectKind, int mode, std::string 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(line);
   layout->addLayout(folderRow);
-  layout->addStretch();
+  layout->addSpacing(layout->spacing() * 2);
   layout->addLayout(buttons);
-  resize(480, 170);
+  resize(480, sizeHint().height());
 
   connect(m_pSelect, &QPushButton::clicked, this, [this] { OnSelectButton(); });
   connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });

@@ -36,6 +36,7 @@ constexpr int kRemoveCheckId = 925;
 constexpr int kListUnreadableId = 808;
 constexpr int kListNotUpdatedId = 809;
 
+constexpr int kRowPadding = 8;
 constexpr int kNoColumn = 0;
 constexpr int kTitleColumn = 1;
 constexpr int kNameColumn = 2;
@@ -96,6 +97,7 @@ void CSelDown::BuildWidgets() {
   m_pTitles->setShowGrid(true);
   m_pTitles->setWordWrap(false);
   m_pTitles->verticalHeader()->hide();
+  m_pTitles->verticalHeader()->setDefaultSectionSize(m_pTitles->fontMetrics().height() + kRowPadding);
   m_pTitles->setColumnWidth(kNoColumn, kNoColumnWidth + 20);
   m_pTitles->setColumnWidth(kTitleColumn, kTitleColumnWidth + 60);
   m_pTitles->horizontalHeader()->setStretchLastSection(true);

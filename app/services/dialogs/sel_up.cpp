@@ -34,6 +34,7 @@ constexpr int kFolderColumnId = 309;
 constexpr int kMaxFilesReachedId = 829;
 constexpr int kPathTooLongId = 836;
 
+constexpr int kRowPadding = 8;
 constexpr int kFileColumn = 0;
 constexpr int kFolderColumn = 1;
 constexpr int kFileColumnWidth = 110;
@@ -74,6 +75,7 @@ void CSelUp::BuildWidgets() {
   m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_pList->setShowGrid(true);
   m_pList->verticalHeader()->hide();
+  m_pList->verticalHeader()->setDefaultSectionSize(m_pList->fontMetrics().height() + kRowPadding);
   m_pList->setColumnWidth(kFileColumn, kFileColumnWidth);
   m_pList->horizontalHeader()->setStretchLastSection(true);
   m_pList->setWordWrap(false);
