@@ -5,18 +5,22 @@
 #include <QtTest>
 #include <cerrno>
 
+#include "app/services/default_path.h"
 #include "app/services/dialogs/all_down.h"
 #include "app/services/dialogs/operation_dlg.h"
 #include "app/services/dialogs/progress_dlg.h"
+#include "app/services/dialogs/sel_up.h"
 #include "app/services/dialogs/two_stage_progress_dlg.h"
 #include "app/workflows/operation_commands.h"
 #include "app/workflows/operation_timers.h"
 #include "platform/transfer_codes.h"
 #include "tests/app/gui_test_support.h"
+#include "tests/support/file_bytes.h"
 
 using namespace tidewell;
 using namespace tidewell::app;
 using namespace tidewell::app::testing;
+using tidewell::test::WriteBytes;
 
 namespace {
 
@@ -93,6 +97,50 @@ class ResultsTest : public QObject {
     QVERIFY(window->GetProgress() == nullptr && window->GetProgress2() == nullptr);
     QVERIFY(!window->IsTimerActive(TIMER_CHECK_THREAD));
     QVERIFY(!window->IsTimerActive(TIMER_TRANSFER_TIMEOUT));
+  }
+
+  void aFolderThatCannotBeRememberedStopsBeforeAnyTransfer() {
+    PrivateSession session;
+    AppState state;
+    FakeService::Install(state, RS_NORMAL, 0);
+    WindowUnderTest window(state);
+    MessageRecorder messages;
+    const fs::path folder = session.NewFolder("in");
+    window->SetOperationPath(folder.string());
+    // The settings folder is taken by a plain file: nothing can be written.
+    fs::remove_all(session.Root() / "config" / "ZEV");
+    WriteBytes(session.Root() / "config" / "ZEV", "not a folder");
+    ModalScript script;
+    script.When<COperationDlg>([](COperationDlg* dialog) { ChooseOperation(dialog, kReceiveAllChoice); });
+    script.When<CAllDown>([](CAllDown* dialog) { dialog->OnOK(); });
+    window->GetButton(IDC_AUDIO)->click();
+    QVERIFY(script.Done());
+    QCOMPARE(FakeService::Calls(), 0);
+    QCOMPARE(messages.Shown().size(), size_t{1});
+    QCOMPARE(messages.Shown()[0].text, QStringLiteral("Data save failed. restart system, then try again."));
+    QCOMPARE(messages.Shown()[0].caption, kError);
+    QVERIFY(!window->IsTimerActive(TIMER_CHECK_THREAD));
+  }
+
+  void cancellingTheSendListKeepsTheOperationPath() {
+    PrivateSession session;
+    AppState state;
+    FakeService::Install(state, RS_NORMAL, 0);
+    WindowUnderTest window(state);
+    MessageRecorder messages;
+    const std::string folder = session.NewFolder("kept").string();
+    window->SetOperationPath(folder);
+    ModalScript script;
+    script.When<COperationDlg>([](COperationDlg* dialog) { ChooseOperation(dialog, 252); });
+    script.When<CSelUp>([](CSelUp* sendList) { sendList->reject(); });
+    window->GetButton(IDC_VIDEO)->click();
+    QVERIFY(script.Done());
+    QCOMPARE(FakeService::Calls(), 0);
+    QVERIFY(messages.Shown().empty());
+    QCOMPARE(window->GetOperationPath(), folder);
+    std::array<char, kDefaultPathBufferSize> stored{};
+    QVERIFY(GetDefaultPath(std::span<char, kDefaultPathBufferSize>(stored)));
+    QCOMPARE(std::string(stored.data()), folder);
   }
 
   void aThreadThatPostsNoResultIsReportedByTheCheckTimer() {
