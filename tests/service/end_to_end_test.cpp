@@ -349,6 +349,8 @@ TEST_F(EndToEnd, SendAbortedDuringConversionReachesNoHandsetAndLeavesNoWorkingFi
   };
   const std::string files = PcFile("a.jpg", "a") + "\n" + PcFile("b.jpg", "b") + "\n" + PcFile("c.jpg", "c");
   EXPECT_EQ(Send(1, 6, files), RS_ERR_ABORT);
+  EXPECT_EQ(window_.LParams(WM_STATUSNOTICE_DATACHANGE), (std::vector<intptr_t>{0, 33, 66}))
+      << "the third file is not converted";
   EXPECT_TRUE(handset_.Emulator().Requests().empty()) << "the port is not even opened";
   EXPECT_FALSE(fs::exists(env_.WorkFolder()));
   EXPECT_FALSE(LibraryIsLoaded("libWirelet.so"));
