@@ -172,7 +172,9 @@ CBriskDlg::WorkflowResult CBriskDlg::AfterSelectionList(const std::string& folde
   }
 
   WorkflowResult result;
-  if (m_nPendingError == UI_ERR_UPDATELIST) {
+  if (selection.HasShownError()) {
+    // The dialog has told the user already.
+  } else if (m_nPendingError == UI_ERR_UPDATELIST) {
     result.messageId = kUpdateListString;
   } else if (m_nPendingError != 0) {
     result = {kInternalErrorString, errno, false};

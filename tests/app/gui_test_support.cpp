@@ -10,6 +10,7 @@
 
 #include "app/services/app_log.h"
 #include "app/workflows/string_table.h"
+#include "platform/status_messages.h"
 #include "platform/transfer_codes.h"
 
 namespace tidewell::app::testing {
@@ -144,7 +145,19 @@ int BlockingGet(NoticeWindow*, const char*, int, const char*, int, const char*, 
   g_inCall = false;
   return RS_ERR_ABORT;
 }
+int EmptyListGet(NoticeWindow* window, const char*, int, const char*, int, const char*, int* lastError, int) {
+  ++g_calls;
+  *lastError = 0;
+  window->send(window, WM_STATUSNOTICE_FILELIST, 0, 100);
+  std::lock_guard lock(g_mutex);
+  return g_aborts > 0 ? RS_ERR_ABORT : RS_NORMAL;
+}
 }  // namespace
+
+void FakeService::InstallEmptyList(AppState& state) {
+  Install(state, RS_NORMAL, 0);
+  state.lpGetObjectIF = &EmptyListGet;
+}
 
 void FakeService::InstallBlocking(AppState& state) {
   Install(state, RS_ERR_ABORT, 0);

@@ -122,6 +122,9 @@ struct FakeService {
   // meanwhile, like a handset that went silent.
   static void InstallBlocking(AppState& state);
   static bool IsInCall();
+  // A receive-selected call that hands over the title list (0x720) without
+  // writing one, then ends with RS_ERR_ABORT when aborted, else RS_NORMAL.
+  static void InstallEmptyList(AppState& state);
   static int Calls();
   static int Aborts();
 };

@@ -143,6 +143,26 @@ class ResultsTest : public QObject {
     QCOMPARE(std::string(stored.data()), folder);
   }
 
+  void anUnreadableTitleListIsReportedOnceByTheSelectionDialog() {
+    PrivateSession session;
+    AppState state;
+    FakeService::InstallEmptyList(state);
+    WindowUnderTest window(state);
+    MessageRecorder messages;
+    const fs::path folder = session.NewFolder("in");
+    window->SetOperationPath(folder.string());
+    ModalScript script;
+    script.When<COperationDlg>([](COperationDlg* dialog) { ChooseOperation(dialog, 254); });
+    script.When<CAllDown>([](CAllDown* dialog) { dialog->OnOK(); });
+    window->GetButton(IDC_VOICE)->click();
+    QVERIFY(script.Done());
+    QCOMPARE(messages.Shown().size(), size_t{1});
+    QCOMPARE(messages.Shown()[0].text, QStringLiteral("Unable to retrieve file list."));
+    QCOMPARE(messages.Shown()[0].caption, kError);
+    QVERIFY(!fs::exists(folder / "~filelist.tmp"));
+    QVERIFY(!window->IsTransferRunning());
+  }
+
   void aThreadThatPostsNoResultIsReportedByTheCheckTimer() {
     PrivateSession session;
     AppState state;

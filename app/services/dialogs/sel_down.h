@@ -43,6 +43,8 @@ class CSelDown : public QDialog {
   void EndDialog(int result);
 
   bool IsListLoaded() const { return m_bListLoaded; }
+  // The dialog has shown its own error (808 or 809); the caller shows no other.
+  bool HasShownError() const { return m_bErrorShown; }
 
   // Handlers, public so that tests drive them as the user does.
   void OnDownload();
@@ -78,6 +80,7 @@ class CSelDown : public QDialog {
   std::vector<FileListEntry> m_records;
   bool m_bListLoaded = false;
   bool m_bEnding = false;
+  bool m_bErrorShown = false;
   CLogClient m_log;
   QTableWidget* m_pTitles = nullptr;
   QLineEdit* m_pFolder = nullptr;
