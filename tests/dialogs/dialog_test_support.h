@@ -18,7 +18,9 @@
 #include "app/services/dialogs/message_box.h"
 #include "app/workflows/app_state.h"
 #include "app/workflows/window_kind.h"
+#include "app/services/app_log.h"
 #include "platform/notice_window.h"
+#include "platform/settings_store.h"
 
 namespace tidewell::test {
 
@@ -138,6 +140,62 @@ class PostedNotices {
   }
   Sink m_sink{{&PostedNotices::Post, &PostedNotices::Send}, this};
 };
+
+// Switches every log level on into a file in folder for as long as it lives
+// and hands the records back without their time stamps, e.g.
+// Debug,U,CAllDown,OnOK,"path=/x". Construct it before the dialog under test.
+class LogCapture {
+ public:
+  explicit LogCapture(const std::filesystem::path& folder) : m_path(folder / "capture.csv") {
+    const SettingsStore store(SettingsRoot::CurrentUser, folder / "capture.reg", true);
+    SettingsKey key;
+    key.OpenOrCreate(store, kLogSettingsKey);
+    key.WriteString("FilePath", m_path.string());
+    for (const char* level : {"Error", "Warning", "Information", "Debug"}) key.WriteNumber(level, 1);
+    LogSetup setup{store, folder, [] { return LogTime{2026, 1, 2, 3, 4, 5, 6}; }, std::chrono::milliseconds(15000)};
+    initialized = CAppLog::GetInstance().Initialize(m_window.Window(), setup) == 0;
+  }
+  ~LogCapture() { CAppLog::Release(); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  QStringList Records() const {
+    constexpr qsizetype kStampLength = sizeof("2026/01/02,03:04:05,006,") - 1;
+    QStringList records;
+    std::ifstream in(m_path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      records << QString::fromStdString(line).mid(kStampLength);
+    }
+    return records;
+  }
+
+  // The expected records in this order, others allowed between; empty when
+  // all are there, else the first one missing.
+  QString Missing(const QStringList& expected) const {
+    const QStringList records = Records();
+    qsizetype at = 0;
+    for (const QString& wanted : expected) {
+      at = records.indexOf(wanted, at);
+      if (at < 0) return wanted + "\nin:\n" + records.join('\n');
+      ++at;
+    }
+    return {};
+  }
+
+  bool initialized = false;
+
+ private:
+  std::filesystem::path m_path;
+  PostedNotices m_window;
+};
+
+// One record as LogCapture returns it.
+inline QString LogRecord(const QString& level, const QString& className, const QString& function,
+                         const QString& message) {
+  return QStringLiteral("%1,U,%2,%3,\"%4\"").arg(level, className, function, message);
+}
 
 // base + "/" + a name of 'x's, the whole exactly `bytes` long (base must be shorter).
 inline std::string PathOfBytes(const std::string& base, size_t bytes, const std::string& suffix = {}) {

@@ -12,6 +12,8 @@
 using namespace tidewell::app;
 using tidewell::test::ButtonOf;
 using tidewell::test::FolderScript;
+using tidewell::test::LogCapture;
+using tidewell::test::LogRecord;
 using tidewell::test::MessageScript;
 using tidewell::test::PathOfBytes;
 using tidewell::test::WriteFile;
@@ -239,6 +241,38 @@ class ReceiveFolderDialogTest : public QObject {
       QCOMPARE(messages.shown[0].text, message);
       QCOMPARE(messages.shown[0].caption, kError);
     }
+  }
+
+  void logLines() {
+    QTemporaryDir logFolder, base;
+    LogCapture log(logFolder.path().toStdString());
+    QVERIFY(log.initialized);
+    AppState state;
+    MessageScript messages;
+    FolderScript browser;
+    const QString tooLong = QString::fromStdString(PathOfBytes("/data", 164));
+    {
+      CAllDown dialog(state, WK_CALENDAR, 0, tooLong.toStdString());
+      browser.Choose(tooLong.toStdString());
+      dialog.OnSelectButton();
+      ClickOk(dialog, "&Download");
+      dialog.FolderCheckUI(WK_CALENDAR, "");
+    }
+    CAllDown backup(state, WK_CONTACTS, 3, base.path().toStdString());
+    ClickOk(backup, "&Download");
+    const QString missing = log.Missing({
+        LogRecord("Debug", "CAllDown", "OnSelectButton", "Start"),
+        LogRecord("Debug", "CAllDown", "OnSelectButton", "Before _SelectDirectory()"),
+        LogRecord("Debug", "CAllDown", "OnSelectButton", "Before OverLenCheck(), max size is 163"),
+        LogRecord("Error", "CAllDown", "OnSelectButton", kTooLong + ":" + tooLong),
+        LogRecord("Debug", "CAllDown", "OnOK", "path=" + tooLong),
+        LogRecord("Debug", "CAllDown", "OnOK", "Max size for selecting folder is 163"),
+        LogRecord("Error", "CAllDown", "OnOK", kTooLong + ":" + tooLong),
+        LogRecord("Error", "CAllDown", "_FolderCheckUI", "Internal error. Restart system, then try again.:UI_ERR_PARAM"),
+        LogRecord("Debug", "CAllDown", "OnOK", "Max size for selecting folder is 154"),
+        LogRecord("Debug", "CAllDown", "OnOK", "QUICK_PROCESS_BACKUP ok"),
+    });
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
   }
 
   void internalErrorClosesAsCancelled() {

@@ -14,7 +14,8 @@
 
 using namespace tidewell::app;
 using tidewell::test::ButtonOf;
-using tidewell::test::FolderScript;
+using tidewell::test::LogCapture;
+using tidewell::test::LogRecord;
 using tidewell::test::MessageScript;
 using tidewell::test::OpenFilesScript;
 using tidewell::test::PathOfBytes;
@@ -264,6 +265,37 @@ class SendListDialogTest : public QObject {
     QVERIFY(messages.shown.empty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(QString::fromStdString(dialog.GetResultText()), folder.path() + "/b.jpg\n" + folder.path() + "/a.jpg");
+  }
+
+  void logLines() {
+    QTemporaryDir logFolder, folder;
+    LogCapture log(logFolder.path().toStdString());
+    QVERIFY(log.initialized);
+    const QString good = folder.path() + "/good.amr", empty = folder.path() + "/empty.amr";
+    WriteFile(good.toStdString(), "#!AMR\nabc");
+    WriteFile(empty.toStdString(), "");
+    const QString tooLong = QString::fromStdString(PathOfBytes("/data", 260, ".amr"));
+    AppState state;
+    MessageScript messages;
+    OpenFilesScript chooser;
+    CSelUp dialog(state, WK_VOICE);
+    chooser.answer.folder = "/home/ann";
+    dialog.OnButtonAdd();
+    chooser.Choose({good, empty, tooLong}, folder.path());
+    dialog.OnButtonAdd();
+    dialog.OnOK();
+    const QString tooLongText = QStringLiteral(
+        "One or more of the specified file names is too long (full path). These files cannot be sent.");
+    const QString missing = log.Missing({
+        LogRecord("Debug", "CSelUp", "OnButtonAdd", "Cancel:folder=/home/ann"),
+        LogRecord("Error", "CSelUp", "OnButtonAdd", tooLongText + ":" + tooLong),
+        // The folder of the last file looked at, refused or not, is where the next Add starts.
+        LogRecord("Debug", "CSelUp", "OnButtonAdd", "OK:folder=/data"),
+        LogRecord("Debug", "CSelUp", "OnOK", empty),
+        LogRecord("Debug", "CSelUp", "OnOK", good),
+        LogRecord("Error", "CSelUp", "OnOK", "Check=0:804"),
+    });
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
   }
 
   void deleteSelectedRows() {
