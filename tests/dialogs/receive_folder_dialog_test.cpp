@@ -1,5 +1,6 @@
 // The receive folder dialog: texts per mode, the length limits when a folder
 // is chosen and on OK, and the checks of the folder's content.
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "app/services/dialogs/all_down.h"
+#include "app/services/dialogs/open_file_dlg.h"
 #include "dialog_test_support.h"
 
 using namespace tidewell::app;
@@ -273,6 +275,34 @@ class ReceiveFolderDialogTest : public QObject {
         LogRecord("Debug", "CAllDown", "OnOK", "QUICK_PROCESS_BACKUP ok"),
     });
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
+  }
+
+  // The real folder browser: OK is refused in a network folder.
+  void folderBrowserRefusesNetworkFolders() {
+    QTemporaryDir runtime, local;
+    const QString share = runtime.path() + "/gvfs/smb-share:server=nas,share=photos";
+    QVERIFY(QDir().mkpath(share + "/2026"));
+    QVERIFY(QDir(local.path()).mkdir("received"));
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    CFolderBrowser browser(nullptr, "Browse folders", "Select the folder for storing the received files.",
+                           local.path());
+    browser.show();
+    QPushButton* choose = browser.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+    QVERIFY(choose);
+    QTRY_VERIFY(choose->isEnabled());
+    QVERIFY(browser.IsChoiceAllowed());
+
+    browser.setDirectory(share);
+    QTRY_VERIFY(!choose->isEnabled());
+    QVERIFY(!browser.IsChoiceAllowed());
+    browser.accept();
+    QVERIFY2(browser.isVisible(), "a network folder cannot be confirmed");
+
+    browser.setDirectory(local.path() + "/received");
+    QTRY_VERIFY(choose->isEnabled());
+    browser.accept();
+    QVERIFY(!browser.isVisible());
+    QCOMPARE(browser.selectedFiles().value(0), local.path() + "/received");
   }
 
   void internalErrorClosesAsCancelled() {

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -36,6 +37,11 @@ void ConnectAfter(QFileDialog* dialog, const std::function<void()>& update) {
   const auto later = [dialog, update] { QTimer::singleShot(0, dialog, update); };
   QObject::connect(dialog, &QFileDialog::directoryEntered, dialog, later);
   QObject::connect(dialog, &QFileDialog::currentChanged, dialog, later);
+  // setDirectory() and the "Look in" box change folders without directoryEntered.
+  if (auto* model = dialog->findChild<QFileSystemModel*>()) {
+    QObject::connect(model, &QFileSystemModel::rootPathChanged, dialog, later);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, later);
+  }
   for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
     if (view->selectionModel()) {
       QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, dialog, later);
@@ -106,7 +112,17 @@ bool COpenFileDlg::IsOpenAllowed() const {
 }
 
 void COpenFileDlg::UpdateOpenButton() {
-  if (QPushButton* open = AcceptButtonOf(*this); open && !IsOpenAllowed()) open->setEnabled(false);
+  QPushButton* open = AcceptButtonOf(*this);
+  if (!open) return;
+  if (!IsOpenAllowed()) {
+    open->setEnabled(false);
+    m_bHeldByRule = true;
+  } else if (m_bHeldByRule) {
+    // QFileDialog does not look again after a folder change; Open needs
+    // something chosen, as it does there.
+    m_bHeldByRule = false;
+    open->setEnabled(!SelectedNames().isEmpty());
+  }
 }
 
 void COpenFileDlg::accept() {
@@ -139,7 +155,7 @@ QString CFolderBrowser::HighlightedFolder() const {
 bool CFolderBrowser::IsChoiceAllowed() const { return !IsRejectedOpenFolder(HighlightedFolder()); }
 
 void CFolderBrowser::UpdateChooseButton() {
-  if (QPushButton* choose = AcceptButtonOf(*this); choose && !IsChoiceAllowed()) choose->setEnabled(false);
+  if (QPushButton* choose = AcceptButtonOf(*this)) choose->setEnabled(IsChoiceAllowed());
 }
 
 void CFolderBrowser::accept() {

@@ -32,7 +32,7 @@ class COpenFileDlg : public QFileDialog {
   void UpdateOpenButton();
   QStringList SelectedNames() const;
 
-  bool m_bFolderRejected = false;
+  bool m_bHeldByRule = false;  // Open was disabled here, not by QFileDialog
 };
 
 // The receive folder dialog's folder browser: Qt's own directory dialog whose

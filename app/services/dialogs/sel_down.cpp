@@ -143,6 +143,7 @@ int CSelDown::DoModal(CSelectionFileList& list) {
   m_pList = &list;
   m_bListLoaded = true;
   if (!LoadList()) {
+    m_bErrorShown = true;
     ShowErrorText(this, m_state, kListUnreadableId);
     m_log.Error("DoModal", EnglishText(kListUnreadableId));
     OnCancel();
@@ -250,6 +251,7 @@ void CSelDown::OnDownload() {
   const std::vector<int> positions = TickedPositions();
   if (positions.empty()) return;
   if (m_pList->Update(positions) == UI_ERR_UPDATELIST) {
+    m_bErrorShown = true;
     ShowErrorText(this, m_state, kListNotUpdatedId);
     m_log.Error("OnDownload", EnglishText(kListNotUpdatedId));
     OnCancel();
