@@ -65,8 +65,10 @@ int CheckerKind(int objectKind) {
   return objectKind - 1;
 }
 
+// The system's own text for an error number; strerror would invent
+// "Unknown error N" where the system has none, so ask for the description.
 QString SystemErrorText(int error) {
-  const char* text = std::strerror(error);
+  const char* text = strerrordesc_np(error);
   if (text && *text) return QString::fromLocal8Bit(text);
   return QStringLiteral("Error code: %1").arg(error);
 }
