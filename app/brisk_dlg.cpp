@@ -88,8 +88,6 @@ constexpr int kChineseCommand = 32806;
 constexpr int kMenuFile = 901, kMenuSelectOperation = 902, kMenuBackup = 911, kMenuExit = 912, kMenuOption = 913,
               kMenuLanguage = 914, kMenuHelp = 922, kMenuVersion = 923;
 
-constexpr int kMenuCommandProperty = 0;
-
 bool IsChineseSystem() { return QLocale::system().language() == QLocale::Chinese; }
 
 }  // namespace
@@ -101,7 +99,6 @@ CBriskDlg::CBriskDlg(AppState& state, QString productLine, QString noticeLine, Q
       m_strNoticeLine(std::move(noticeLine)),
       m_log(kClassName),
       m_pOwnChannel(CNoticeChannel::Create(this)) {
-  (void)kMenuCommandProperty;
   m_checkTimer.setSingleShot(true);
   m_timeoutTimer.setSingleShot(true);
   connect(&m_checkTimer, &QTimer::timeout, this, [this] { OnTimer(TIMER_CHECK_THREAD); });

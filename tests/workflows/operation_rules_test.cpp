@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/workflows/operation_commands.h"
 #include "app/workflows/operation_kinds.h"
 #include "app/workflows/operation_rules.h"
@@ -85,6 +87,8 @@ struct NoticeRow {
   bool disableCancel;
   bool armTimeout;
 };
+
+void PrintTo(const NoticeRow& row, std::ostream* out) { *out << row.name; }
 
 class StatusNotice : public ::testing::TestWithParam<NoticeRow> {};
 
