@@ -1,10 +1,8 @@
 #include "app/services/selection_file_list.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cerrno>
-#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +11,7 @@
 #include "log_capture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/file_size_limit.h"
 
 namespace tidewell {
 namespace {
@@ -132,31 +131,6 @@ TEST_F(SelectionFileListTest, UpdateKeepsTheChosenLinesAndBlanksTheRest) {
   EXPECT_EQ(list_.Read(Folder(), records), UI_ERR_GETLIST);  // blank lines do not parse
 }
 
-// Files may grow to `bytes` while it lives; writes beyond fail with EFBIG
-// (and the signal that would end the process is ignored).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    applied_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedSignal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool Applied() const { return applied_; }
-
- private:
-  rlimit saved_{};
-  void (*savedSignal_)(int) = SIG_DFL;
-  bool applied_ = false;
-};
-
 TEST_F(SelectionFileListTest, UpdateReportsAFailedWrite) {
   WriteFourRecords();
   std::vector<FileListEntry> records;
@@ -164,7 +138,7 @@ TEST_F(SelectionFileListTest, UpdateReportsAFailedWrite) {
   int result = 0;
   {
     // The first kept line fits; the next write does not.
-    const FileSizeLimit limit(13);
+    const test::FileSizeLimit limit(13);
     ASSERT_TRUE(limit.Applied());
     result = list_.Update({0, 1, 2});
   }
@@ -178,7 +152,7 @@ TEST_F(SelectionFileListTest, ClearReportsAFailedWrite) {
   ASSERT_EQ(list_.Read(Folder(), records), 0);
   int result = 0;
   {
-    const FileSizeLimit limit(3);
+    const test::FileSizeLimit limit(3);
     ASSERT_TRUE(limit.Applied());
     result = list_.Clear();
   }

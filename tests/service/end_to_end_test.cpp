@@ -1,8 +1,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <random>
 #include <set>
 #include <string>
@@ -12,6 +10,7 @@
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
 #include "service/object_catalogue.h"
+#include "tests/support/file_size_limit.h"
 
 namespace tidewell::service {
 namespace {
@@ -356,31 +355,6 @@ TEST_F(EndToEnd, SendAbortedDuringConversionReachesNoHandsetAndLeavesNoWorkingFi
   EXPECT_FALSE(LibraryIsLoaded("libWirelet.so"));
 }
 
-// Regular files may grow to `bytes` while it lives; a larger write fails with
-// EFBIG (the signal that would end the process is ignored meanwhile).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    applied_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedSignal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool Applied() const { return applied_; }
-
- private:
-  rlimit saved_{};
-  void (*savedSignal_)(int) = SIG_DFL;
-  bool applied_ = false;
-};
-
 TEST_F(EndToEnd, EngineFileErrorBecomesLastErrorAndTheWorkingFolderIsCleaned) {
   std::string phonebook;
   for (int i = 0; i < 400; ++i) {
@@ -391,7 +365,7 @@ TEST_F(EndToEnd, EngineFileErrorBecomesLastErrorAndTheWorkingFolderIsCleaned) {
   int result = 0;
   {
     // The engine's working copy of the phonebook cannot grow past 4 KiB.
-    const FileSizeLimit limit(4096);
+    const test::FileSizeLimit limit(4096);
     ASSERT_TRUE(limit.Applied());
     result = Receive(2, 1, folder_);
   }
