@@ -41,6 +41,7 @@ constexpr int kWindowTitleString = 101;
 constexpr int kInformationCaption = 701;
 constexpr int kErrorCaption = 703;
 constexpr int kStatusIconSize = 16;
+constexpr int kStatusTextIndent = 4;
 constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 72;
 
@@ -208,6 +209,7 @@ void CBriskDlg::BuildStatusBar() {
   m_pStatusIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kStatusIconSize));
   m_pStatusIcon->setVisible(false);
   m_pStatusText = new QLabel(bar);
+  m_pStatusText->setIndent(kStatusTextIndent);
   bar->addWidget(m_pStatusIcon);
   bar->addWidget(m_pStatusText, 1);
 }

@@ -5,6 +5,7 @@
 
 #include "app/brisk_app.h"
 #include "app/brisk_dlg.h"
+#include "app/services/app_log.h"
 #include "app/service_binding.h"
 #include "app/single_instance_lock.h"
 #include "tests/app/gui_test_support.h"
@@ -32,6 +33,9 @@ class StartupTest : public QObject {
   void theProgramBindsTheServiceBesideItAndShowsItsWindow() {
     PrivateSession session;
     MessageRecorder messages;
+    SettingsKey logKey;
+    QVERIFY(logKey.OpenOrCreate(SettingsStore::CurrentUser(), kLogSettingsKey).Ok());
+    QVERIFY(logKey.WriteNumber("Debug", 1).Ok());
     CBriskApp program(QuietStart(CServiceBinding::DefaultLibraryPath()));
     QVERIFY(program.InitInstance());
     QVERIFY(program.State().lpAbortIF != nullptr);
@@ -41,6 +45,10 @@ class StartupTest : public QObject {
     QCOMPARE(program.State().m_nComPort, 0);
     QVERIFY(messages.Shown().empty());
     QVERIFY(session.Runtime() / "ZEV_pctran_Exe" == CSingleInstanceLock::DefaultPath());
+    // The log holds the transfer password: only its owner may read it.
+    const fs::path log = CAppLog::GetInstance().FilePath();
+    QVERIFY(fs::exists(log));
+    QCOMPARE(fs::status(log).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     // While it runs, a second copy ends at once: no window, no message.
     CBriskApp second(QuietStart(CServiceBinding::DefaultLibraryPath()));
