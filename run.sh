@@ -5,4 +5,4 @@ cd "$(dirname "$0")"
 scripts/install-packages.sh run
 cmake --preset default
 cmake --build --preset default -j "$(nproc)"
-exec scripts/demo-receive-contacts.sh "$@"
+exec scripts/start-program.sh "$@"
