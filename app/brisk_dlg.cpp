@@ -107,6 +107,8 @@ CBriskDlg::CBriskDlg(AppState& state, QString productLine, QString noticeLine, Q
 }
 
 CBriskDlg::~CBriskDlg() {
+  m_checkTimer.stop();
+  m_timeoutTimer.stop();
   m_pOwnChannel->Revoke();
   if (m_pWinThread) {
     TerminateTransThread();
