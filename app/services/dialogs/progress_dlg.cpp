@@ -79,7 +79,6 @@ void CProgressDlg::closeEvent(QCloseEvent* event) {
 int CProgressDlg::DoModal() { return RunModal(*this); }
 
 void CProgressDlg::EndDialog(int result) {
-  m_bEnding = true;
   done(result);
 }
 

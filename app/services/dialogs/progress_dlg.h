@@ -50,7 +50,6 @@ class CProgressDlg : public QDialog {
  private:
   AppState& m_state;
   int m_nMode;
-  bool m_bEnding = false;
   QLabel* m_pStatus = nullptr;
   QProgressBar* m_pBar = nullptr;
   QPushButton* m_pCancel = nullptr;

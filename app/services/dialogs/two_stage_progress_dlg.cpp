@@ -123,7 +123,6 @@ bool CTwoStageProgressDlg::eventFilter(QObject* watched, QEvent* event) {
 int CTwoStageProgressDlg::DoModal() { return RunModal(*this); }
 
 void CTwoStageProgressDlg::EndDialog(int result) {
-  m_bEnding = true;
   done(result);
 }
 

@@ -54,7 +54,6 @@ class CTwoStageProgressDlg : public QDialog {
 
   AppState& m_state;
   int m_nMode;
-  bool m_bEnding = false;
   bool m_bConverting = false;
   QLabel* m_pUpperText = nullptr;
   QProgressBar* m_pUpperBar = nullptr;
