@@ -7,7 +7,7 @@
 #include "engine/record_finder.h"
 #include "engine/text_fields.h"
 #include "platform/result_codes.h"
-#include "platform/state_folder.h"
+#include "platform/private_work_folder.h"
 #include "platform/status_messages.h"
 
 namespace wirelet {
@@ -248,8 +248,17 @@ int SendFiles(Session& session, std::span<const TransferItem> items) {
 
 int SendRecords(Session& session, std::span<const TransferItem> items) {
   EngineState& state = session.State();
+  // The record files go to a private folder of this call, never to one
+  // another process could share.
+  tidewell::PrivateWorkFolder privateFolder;
+  if (session.Hooks().workFolder.empty()) {
+    if (const std::error_code error = privateFolder.Create()) {
+      state.lastError = error.value();
+      return RS_ERR_FILEIO;
+    }
+  }
   const std::filesystem::path workFolder =
-      session.Hooks().workFolder.empty() ? tidewell::WorkFolder() : session.Hooks().workFolder;
+      session.Hooks().workFolder.empty() ? privateFolder.Path() : session.Hooks().workFolder;
   for (size_t k = 0; k < items.size(); ++k) {
     const TransferItem& item = items[k];
     state.kind = item.kind;

@@ -5,6 +5,8 @@
 namespace tidewell {
 namespace {
 
+constexpr char kStateFolderName[] = "tidewell";
+
 std::filesystem::path FromEnvironment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || value[0] != '/') return {};  // XDG: relative values are ignored
@@ -13,21 +15,19 @@ std::filesystem::path FromEnvironment(const char* name) {
 
 }  // namespace
 
-std::filesystem::path StateFolder() {
+std::filesystem::path UserStateFolder() {
   std::filesystem::path base = FromEnvironment("XDG_STATE_HOME");
   if (base.empty()) {
-    std::filesystem::path home = FromEnvironment("HOME");
-    base = home.empty() ? std::filesystem::temp_directory_path() : home / ".local" / "state";
+    const std::filesystem::path home = FromEnvironment("HOME");
+    if (home.empty()) return {};
+    base = home / ".local" / "state";
   }
-  return base / "tidewell";
+  return base / kStateFolderName;
 }
 
-std::filesystem::path WorkFolder() { return StateFolder() / "temp"; }
-
-std::error_code EnsureWorkFolder() {
-  std::error_code error;
-  std::filesystem::create_directories(WorkFolder(), error);
-  return error;
+std::filesystem::path StateFolder() {
+  const std::filesystem::path user = UserStateFolder();
+  return user.empty() ? std::filesystem::temp_directory_path() / kStateFolderName : user;
 }
 
 }  // namespace tidewell

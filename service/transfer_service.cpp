@@ -68,7 +68,7 @@ int TransferService::CheckArguments(NoticeWindow* window, int mode, bool isGet, 
 
 int TransferService::PrepareWorkFolder(int mode) {
   if (!UsesWorkFolder(mode)) return RS_NORMAL;
-  const std::error_code error = EnsureWorkFolder();
+  const std::error_code error = workFolder_.Create();
   if (!error) return RS_NORMAL;
   job_.lastError = error.value();
   return RS_ERR_FILEIO;
@@ -88,11 +88,11 @@ void TransferService::SetWorkingPaths(int mode, int kind, const char* folder) {
       break;
     }
     case TRANSFER_MODE_RECEIVE_ALL:
-      job_.paths[0] = (WorkFolder() / objects->localName).string();
+      job_.paths[0] = (workFolder_.Path() / objects->localName).string();
       job_.itemCount = 1;
       break;
     case TRANSFER_MODE_RECEIVE_SELECTED:
-      job_.paths[0] = std::string(folder) + "\n" + (WorkFolder() / objects->localName).string();
+      job_.paths[0] = std::string(folder) + "\n" + (workFolder_.Path() / objects->localName).string();
       job_.itemCount = 1;
       break;
     case TRANSFER_MODE_RESTORE:
@@ -160,10 +160,7 @@ void TransferService::DeleteWorkingFiles(int mode) {
 }
 
 void TransferService::CleanUp(int mode) {
-  if (UsesWorkFolder(mode)) {
-    std::error_code ignored;  // removed only when empty: the engine may share it
-    fs::remove(WorkFolder(), ignored);
-  }
+  if (UsesWorkFolder(mode)) workFolder_.Remove();
   job_.sendList.clear();
   job_.sendList.shrink_to_fit();
   for (std::string& path : job_.paths) {

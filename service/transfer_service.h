@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/notice_window.h"
+#include "platform/private_work_folder.h"
 #include "service/engine_binding.h"
 #include "service/port_discovery.h"
 #include "service/transfer_job.h"
@@ -37,6 +38,7 @@ class TransferService {
   void ReportError(int result, int* lastError) const;
 
   TransferJob job_;
+  PrivateWorkFolder workFolder_;
   EngineBinding engine_;
   std::optional<DiscoveryRoots> discoveryRoots_;
 };

@@ -124,7 +124,11 @@ TEST_F(TransferServiceTest, ReceiveItemsComeFromTheCatalogue) {
 
   ASSERT_EQ(calls[0].count, 1);
   const CopiedItem& toDo = calls[0].items[0];
-  EXPECT_EQ(toDo.paths, (env_.WorkFolder() / "cal.vcs").string());
+  // Each call works in a private folder of its own under the work folder.
+  const fs::path toDoPath(toDo.paths);
+  EXPECT_EQ(toDoPath.filename(), "cal.vcs");
+  EXPECT_EQ(toDoPath.parent_path().parent_path(), env_.WorkFolder());
+  EXPECT_TRUE(toDoPath.parent_path().filename().string().starts_with("call-"));
   EXPECT_EQ(toDo.pathCount, 1);
   EXPECT_EQ(toDo.objectName, "telecom/cal.vcs");
   EXPECT_EQ(toDo.infoName, "telecom/cal/info.log");
@@ -134,7 +138,12 @@ TEST_F(TransferServiceTest, ReceiveItemsComeFromTheCatalogue) {
   EXPECT_EQ(toDo.tag, 0);
 
   const CopiedItem& selected = calls[1].items[0];
-  EXPECT_EQ(selected.paths, listFile + "\n" + (env_.WorkFolder() / "pn_vc.vnt").string());
+  const size_t newline = selected.paths.find('\n');
+  ASSERT_NE(newline, std::string::npos);
+  EXPECT_EQ(selected.paths.substr(0, newline), listFile);
+  const fs::path dataPath(selected.paths.substr(newline + 1));
+  EXPECT_EQ(dataPath.filename(), "pn_vc.vnt");
+  EXPECT_EQ(dataPath.parent_path().parent_path(), env_.WorkFolder());
   EXPECT_EQ(selected.objectName, "telecom/pn_vc/");
   EXPECT_EQ(selected.infoName, "telecom/pn_vc_p.vnt");
   EXPECT_EQ(selected.recordEnd, "END:VNOTE");

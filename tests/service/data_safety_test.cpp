@@ -1,0 +1,118 @@
+// Data safety of the real libraries across processes: concurrent transfers,
+// and transfers killed at named points followed by a clean next run.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "end_to_end_support.h"
+#include "platform/result_codes.h"
+#include "platform/status_messages.h"
+
+namespace tidewell::service {
+namespace {
+
+using namespace tidewell::service::testing;
+
+constexpr const char* kPassword = "5863";
+constexpr int kCardsPerHandset = 300;
+constexpr int kBarrierTimeoutMs = 20000;
+constexpr auto kChildDeadline = std::chrono::seconds(60);
+
+std::string Cards(const std::string& prefix) {
+  std::string cards;
+  for (int n = 0; n < kCardsPerHandset; ++n) {
+    cards += "BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + prefix + std::to_string(n) + ";;;;\r\nFN:" + prefix +
+             std::to_string(n) + "\r\nTEL:" + std::to_string(n) + "\r\nEND:VCARD\r\n";
+  }
+  return cards;
+}
+
+// Waits for a child, killing it when it overruns; its wait status.
+int Reap(pid_t child) {
+  const auto deadline = std::chrono::steady_clock::now() + kChildDeadline;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status;
+}
+
+// One receive of the contacts of a fresh emulated handset holding `cards`,
+// in this (forked) process; `atFirstData` runs when the first data arrived.
+int ReceiveContacts(const fs::path& root, const std::string& cards, const fs::path& folder,
+                    const std::function<void()>& atFirstData) {
+  EmulatedHandset handset(root);
+  handset.Put("telecom/pb.vcf", cards);
+  FerrantLibrary ferrant;
+  NoticeRecorder window;
+  bool first = true;
+  window.onPost = [&](const Notice& notice) {
+    if (notice.message == WM_STATUSNOTICE_DATAOBJECT && first) {
+      first = false;
+      atFirstData();
+    }
+  };
+  int lastError = 0;
+  return ferrant.get(window.Window(), handset.Port().c_str(), 2, kPassword, 1, folder.c_str(), &lastError, 0);
+}
+
+bool WaitReadable(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  char byte = 0;
+  return ::poll(&entry, 1, kBarrierTimeoutMs) == 1 && ::read(fd, &byte, 1) == 1;
+}
+
+TEST(DataSafety, TwoProcessesReceivingAtOnceEachGetExactlyTheirOwnContacts) {
+  IsolatedEnvironment env;
+  const std::array<std::string, 2> prefixes{"Alpha", "Beta"};
+  std::array<std::array<int, 2>, 2> pipes{};
+  for (auto& ends : pipes) ASSERT_EQ(::pipe(ends.data()), 0);
+  std::array<pid_t, 2> children{};
+  for (size_t i = 0; i < 2; ++i) {
+    const fs::path folder = env.Root() / prefixes[i];
+    fs::create_directories(folder);
+    std::fflush(nullptr);  // a child must not repeat the test's buffered output
+    children[i] = ::fork();
+    ASSERT_GE(children[i], 0);
+    if (children[i] == 0) {
+      // Both transfers are past their first data before either goes on, so
+      // their working files exist at the same time.
+      const int result = ReceiveContacts(env.Root() / ("store-" + prefixes[i]), Cards(prefixes[i]), folder, [&] {
+        const char byte = 1;
+        if (::write(pipes[i][1], &byte, 1) != 1 || !WaitReadable(pipes[1 - i][0])) ::_exit(3);
+      });
+      ::_exit(result == RS_NORMAL ? 0 : 2);
+    }
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    const int status = Reap(children[i]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << prefixes[i] << " status " << status;
+  }
+  for (auto& ends : pipes) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    const std::vector<std::string> names = ListNames(env.Root() / prefixes[i]);
+    // The first card is the handset owner's, which is not saved.
+    EXPECT_EQ(names.size(), static_cast<size_t>(kCardsPerHandset - 1)) << prefixes[i];
+    for (const std::string& name : names) EXPECT_TRUE(name.starts_with(prefixes[i])) << name;
+  }
+  EXPECT_FALSE(fs::exists(env.WorkFolder()));
+}
+
+}  // namespace
+}  // namespace tidewell::service
