@@ -103,6 +103,8 @@ int Engine::RunCall(Direction direction, NoticeWindow* window, const char* port,
 
   Session session(state_, link_, hooks_, mode);
   int result = link_.Open(port);
+  // The user can only fix a port that will not open when told why.
+  if (result != RS_NORMAL) state_.lastError = link_.OpenError();
   if (result == RS_NORMAL) {
     state_.connecting = true;
     state_.connectionId = {};

@@ -24,10 +24,14 @@ constexpr size_t kPacketHead = 3;
 }  // namespace
 
 int SerialLink::Open(const std::string& port) {
+  openError_ = 0;
   if (IsOpen() || port.empty()) return tidewell::RS_ERR_COM;
   {
     std::lock_guard lock(portMutex_);
-    if (!port_.Open(port)) return tidewell::RS_ERR_COM;
+    if (!port_.Open(port)) {
+      openError_ = port_.Error();
+      return tidewell::RS_ERR_COM;
+    }
   }
   queue_.Reset();
   readerFailed_ = false;

@@ -26,8 +26,9 @@ class SerialLink {
   SerialLink& operator=(const SerialLink&) = delete;
 
   // Opens the port, pauses for the driver, starts the reader.
-  // RS_NORMAL or RS_ERR_COM.
+  // RS_NORMAL or RS_ERR_COM; OpenError() then says why (errno).
   int Open(const std::string& port);
+  int OpenError() const { return openError_; }
   // Stops and joins the reader, closes the port, drops queued bytes.
   void Close();
   bool IsOpen() const { return reader_.joinable(); }
@@ -48,6 +49,7 @@ class SerialLink {
   bool AbortRaised() const { return abort_.load(); }
 
  private:
+  int openError_ = 0;
   void ReadUntilStopped();
   bool ReadWaitingBytes(std::vector<uint8_t>& buffer);
   void MarkHandsetGone();

@@ -4,7 +4,8 @@
  * (modes 2, 3 and 5); PutObjectIF sends files to it (modes 1 and 4). Both
  * block until the transfer has ended and return RS_NORMAL or a negative
  * RS_ERR_* code; *lastError receives the system error (errno) behind an
- * RS_ERR_FILEIO, or a count where the mode says so. port may be NULL or ""
+ * RS_ERR_FILEIO or behind an RS_ERR_COM from a port that would not open
+ * (EACCES, EBUSY, ENOENT, ...), or a count where the mode says so. port may be NULL or ""
  * to let the service find the handset. Progress goes to hWnd as
  * WM_STATUSNOTICE_* notices. The caller owns every text for the length of
  * the call.

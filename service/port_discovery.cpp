@@ -1,9 +1,14 @@
 #include "service/port_discovery.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+
+#include "platform/settings_store.h"
+#include "service/listed_usb_ids.h"
 
 namespace tidewell::service {
 namespace {
@@ -11,51 +16,85 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr unsigned kUsbClassCommunications = 0x02;
+constexpr unsigned kCdcSubclassAcm = 0x02;
 constexpr unsigned kCdcSubclassObex = 0x0B;
+// sysfs attributes are one short line; anything longer is not ours.
+constexpr size_t kAttributeLimit = 256;
+// From the tty's device to its USB interface: the interface itself (CDC ACM)
+// or a port folder below it (USB serial converters).
+constexpr int kInterfaceSearchDepth = 4;
+constexpr size_t kUsbIdDigits = 4;
 
-// USB ids of handsets whose driver does not present the OBEX interface class.
-const std::vector<UsbId>& KnownHandsetUsbIds() {
-  static const std::vector<UsbId> ids;
-  return ids;
+std::string ReadAttribute(const fs::path& file) {
+  std::ifstream in(file);
+  std::string text;
+  if (!in || !std::getline(in, text) || text.size() > kAttributeLimit) return {};
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 std::optional<unsigned> ReadHexAttribute(const fs::path& file) {
-  std::ifstream in(file);
-  std::string text;
-  if (!in || !std::getline(in, text) || text.empty() || text.size() > 8) return std::nullopt;
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(text.c_str(), &end, 16);
-  if (end == text.c_str() || (*end != '\0' && *end != '\n' && *end != ' ')) return std::nullopt;
-  return static_cast<unsigned>(value);
+  const std::string text = ReadAttribute(file);
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
-bool IsObexInterface(const fs::path& interfaceDir) {
-  return ReadHexAttribute(interfaceDir / "bInterfaceClass") == kUsbClassCommunications &&
-         ReadHexAttribute(interfaceDir / "bInterfaceSubClass") == kCdcSubclassObex;
-}
-
-bool IsKnownHandset(const fs::path& usbDeviceDir, const std::vector<UsbId>& ids) {
-  const auto vendor = ReadHexAttribute(usbDeviceDir / "idVendor");
-  const auto product = ReadHexAttribute(usbDeviceDir / "idProduct");
-  if (!vendor || !product) return false;
-  return std::any_of(ids.begin(), ids.end(),
-                     [&](const UsbId& id) { return id.vendor == *vendor && id.product == *product; });
-}
-
-// A tty's "device" link leads to its USB interface (CDC ACM) or to a port
-// below it (USB serial converters): walk up to the folder with the
-// interface class; its parent is the USB device.
-bool TtyIsHandset(const fs::path& ttyDir, const std::vector<UsbId>& ids) {
+std::string DriverOf(const fs::path& dir) {
   std::error_code error;
-  fs::path dir = fs::canonical(ttyDir / "device", error);
-  if (error) return false;
-  for (int depth = 0; depth < 4 && !dir.empty() && dir != dir.root_path(); ++depth) {
-    if (fs::exists(dir / "bInterfaceClass", error)) {
-      return IsObexInterface(dir) || IsKnownHandset(dir.parent_path(), ids);
+  const fs::path target = fs::read_symlink(dir / "driver", error);
+  return error ? std::string() : target.filename().string();
+}
+
+// What sysfs tells of one tty behind a USB interface.
+struct UsbTty {
+  fs::path interfaceDir;
+  unsigned interfaceClass = 0;
+  unsigned interfaceSubclass = 0;
+  bool hasUsbId = false;
+  UsbId usbId;
+  std::string driver;
+};
+
+std::optional<UsbTty> ReadUsbTty(const fs::path& ttyDir) {
+  std::error_code error;
+  const fs::path device = fs::canonical(ttyDir / "device", error);
+  if (error) return std::nullopt;
+  fs::path dir = device;
+  for (int depth = 0; depth < kInterfaceSearchDepth && !dir.empty() && dir != dir.root_path(); ++depth) {
+    const auto interfaceClass = ReadHexAttribute(dir / "bInterfaceClass");
+    if (interfaceClass) {
+      UsbTty tty;
+      tty.interfaceDir = dir;
+      tty.interfaceClass = *interfaceClass;
+      tty.interfaceSubclass = ReadHexAttribute(dir / "bInterfaceSubClass").value_or(0);
+      const auto vendor = ReadHexAttribute(dir.parent_path() / "idVendor");
+      const auto product = ReadHexAttribute(dir.parent_path() / "idProduct");
+      if (vendor && product && *vendor <= 0xFFFF && *product <= 0xFFFF) {
+        tty.hasUsbId = true;
+        tty.usbId = {static_cast<uint16_t>(*vendor), static_cast<uint16_t>(*product)};
+      }
+      tty.driver = DriverOf(device);
+      if (tty.driver.empty()) tty.driver = DriverOf(dir);
+      return tty;
     }
     dir = dir.parent_path();
   }
-  return false;
+  return std::nullopt;
+}
+
+bool IsListed(const UsbTty& tty, const std::vector<UsbId>& ids) {
+  return tty.hasUsbId && std::find(ids.begin(), ids.end(), tty.usbId) != ids.end();
+}
+
+std::optional<PortOrigin> OriginOf(const UsbTty& tty, const std::vector<UsbId>& ids) {
+  if (IsListed(tty, ids)) return PortOrigin::ListedUsbIds;
+  if (tty.interfaceClass != kUsbClassCommunications) return std::nullopt;
+  if (tty.interfaceSubclass == kCdcSubclassObex) return PortOrigin::ObexInterface;
+  if (tty.interfaceSubclass == kCdcSubclassAcm) return PortOrigin::AcmInterface;
+  return std::nullopt;
 }
 
 std::vector<fs::path> SortedEntries(const fs::path& folder) {
@@ -77,7 +116,59 @@ std::string RegisteredHandsetPath(const fs::path& link) {
   return target.is_absolute() ? target.string() : link.string();
 }
 
+void AddUsbCandidates(const DiscoveryRoots& roots, std::vector<PortCandidate>& candidates) {
+  for (const fs::path& ttyDir : SortedEntries(roots.sysfs / "class" / "tty")) {
+    const auto tty = ReadUsbTty(ttyDir);
+    if (!tty) continue;
+    const auto origin = OriginOf(*tty, roots.handsetUsbIds);
+    if (!origin) continue;
+    PortCandidate candidate;
+    candidate.devicePath = (roots.devices / ttyDir.filename()).string();
+    candidate.origin = *origin;
+    candidate.hasUsbId = tty->hasUsbId;
+    candidate.usbId = tty->usbId;
+    candidate.manufacturer = ReadAttribute(tty->interfaceDir.parent_path() / "manufacturer");
+    candidate.product = ReadAttribute(tty->interfaceDir.parent_path() / "product");
+    candidate.driver = tty->driver;
+    candidates.push_back(std::move(candidate));
+  }
+}
+
+void AddRegisteredCandidates(const DiscoveryRoots& roots, std::vector<PortCandidate>& candidates) {
+  if (roots.registrations.empty()) return;
+  for (const fs::path& link : SortedEntries(roots.registrations)) {
+    std::string path = RegisteredHandsetPath(link);
+    if (path.empty()) continue;
+    PortCandidate candidate;
+    candidate.devicePath = std::move(path);
+    candidate.origin = PortOrigin::RegisteredHandset;
+    candidate.product = link.filename().string();
+    candidates.push_back(std::move(candidate));
+  }
+}
+
+bool MayBeChosen(const PortCandidate& candidate) { return candidate.origin != PortOrigin::AcmInterface; }
+
 }  // namespace
+
+std::string FormatUsbId(const UsbId& id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04x:%04x", static_cast<unsigned>(id.vendor), static_cast<unsigned>(id.product));
+  return text;
+}
+
+bool ParseUsbId(const std::string& text, UsbId& id) {
+  if (text.size() != 2 * kUsbIdDigits + 1 || text[kUsbIdDigits] != ':') return false;
+  const auto parse = [&](size_t from, uint16_t& out) {
+    const char* begin = text.data() + from;
+    const auto [end, error] = std::from_chars(begin, begin + kUsbIdDigits, out, 16);
+    return error == std::errc() && end == begin + kUsbIdDigits;
+  };
+  UsbId parsed;
+  if (!parse(0, parsed.vendor) || !parse(kUsbIdDigits + 1, parsed.product)) return false;
+  id = parsed;
+  return true;
+}
 
 DiscoveryRoots SystemDiscoveryRoots() {
   DiscoveryRoots roots;
@@ -85,22 +176,30 @@ DiscoveryRoots SystemDiscoveryRoots() {
   if (runtime != nullptr && runtime[0] == '/') {
     roots.registrations = fs::path(runtime) / "tidewell" / "handsets";
   }
-  roots.handsetUsbIds = KnownHandsetUsbIds();
+  for (const SettingsStore& store : {SettingsStore::LocalMachine(), SettingsStore::CurrentUser()}) {
+    for (const UsbId& id : ReadListedUsbIds(store)) {
+      if (std::find(roots.handsetUsbIds.begin(), roots.handsetUsbIds.end(), id) == roots.handsetUsbIds.end()) {
+        roots.handsetUsbIds.push_back(id);
+      }
+    }
+  }
   return roots;
 }
 
+std::vector<PortCandidate> ListHandsetPorts(const DiscoveryRoots& roots) {
+  std::vector<PortCandidate> candidates;
+  AddUsbCandidates(roots, candidates);
+  AddRegisteredCandidates(roots, candidates);
+  const auto last = std::find_if(candidates.rbegin(), candidates.rend(), MayBeChosen);
+  if (last != candidates.rend()) last->chosen = true;
+  return candidates;
+}
+
 std::string FindHandsetPort(const DiscoveryRoots& roots) {
-  std::string found;
-  for (const fs::path& tty : SortedEntries(roots.sysfs / "class" / "tty")) {
-    if (TtyIsHandset(tty, roots.handsetUsbIds)) found = (roots.devices / tty.filename()).string();
+  for (const PortCandidate& candidate : ListHandsetPorts(roots)) {
+    if (candidate.chosen) return candidate.devicePath;
   }
-  if (!roots.registrations.empty()) {
-    for (const fs::path& link : SortedEntries(roots.registrations)) {
-      std::string path = RegisteredHandsetPath(link);
-      if (!path.empty()) found = std::move(path);
-    }
-  }
-  return found;
+  return {};
 }
 
 }  // namespace tidewell::service

@@ -1,6 +1,8 @@
 // The engine against a scripted handset: every request checked byte for
 // byte, replies handed out whole or in odd pieces.
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 #include <algorithm>
@@ -387,11 +389,12 @@ TEST_F(ScriptedEngineTest, MissingArgumentsLeaveDetailAlone) {
   EXPECT_TRUE(notices_.All().empty());
 }
 
-TEST_F(ScriptedEngineTest, PortThatCannotOpenIsACommunicationsError) {
+TEST_F(ScriptedEngineTest, PortThatCannotOpenIsACommunicationsErrorWithTheSystemError) {
   Engine engine(FastHooks());
   TransferItem item{"x", 1, "x", "", "", 17, 0, 0};
-  EXPECT_EQ(engine.PutObjectData(notices_.Window(), "/nonexistent/tty", 1, "", &item, 1, &detail_), RS_ERR_COM);
-  EXPECT_EQ(detail_, 0);
+  EXPECT_EQ(engine.PutObjectData(notices_.Window(), "/dev/tidewell-no-such-tty", 1, "", &item, 1, &detail_),
+            RS_ERR_COM);
+  EXPECT_EQ(detail_, ENOENT);
 }
 
 }  // namespace

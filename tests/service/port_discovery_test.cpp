@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "platform/settings_store.h"
+#include "service/listed_usb_ids.h"
 #include "service/port_discovery.h"
 #include "service_test_support.h"
 
@@ -10,6 +14,20 @@ using testing::TempFolder;
 using testing::WriteBytes;
 namespace fs = std::filesystem;
 
+// One USB tty as the kernel lays it out.
+struct UsbTtyLayout {
+  std::string tty;
+  std::string usbDevice;  // "1-1"
+  std::string interfaceClass;
+  std::string interfaceSubclass;
+  std::string vendor;
+  std::string product;
+  std::string driver;
+  std::string manufacturerName;
+  std::string productName;
+  bool behindPort = false;  // USB serial converters: the tty hangs below a port folder
+};
+
 // Builds a sysfs tree the way the kernel lays it out: /sys/class/tty/<tty>
 // links into /sys/devices, whose "device" link leads to the USB interface
 // (CDC ACM) or to a port below it (USB serial converters).
@@ -17,24 +35,28 @@ class FakeSysfs {
  public:
   explicit FakeSysfs(const fs::path& root) : root_(root / "sys") { fs::create_directories(root_ / "class" / "tty"); }
 
-  void AddUsbTty(const std::string& tty, const std::string& usbDevice, const std::string& interfaceClass,
-                 const std::string& interfaceSubclass, const std::string& vendor, const std::string& product,
-                 bool behindPort) {
-    const fs::path device = root_ / "devices" / "usb1" / usbDevice;
-    const fs::path interface = device / (usbDevice + ":1.0");
-    WriteBytes(device / "idVendor", vendor + "\n");
-    WriteBytes(device / "idProduct", product + "\n");
-    WriteBytes(interface / "bInterfaceClass", interfaceClass + "\n");
-    WriteBytes(interface / "bInterfaceSubClass", interfaceSubclass + "\n");
+  void AddUsbTty(const UsbTtyLayout& layout) {
+    const fs::path device = root_ / "devices" / "usb1" / layout.usbDevice;
+    const fs::path interface = device / (layout.usbDevice + ":1.0");
+    WriteBytes(device / "idVendor", layout.vendor + "\n");
+    WriteBytes(device / "idProduct", layout.product + "\n");
+    if (!layout.manufacturerName.empty()) WriteBytes(device / "manufacturer", layout.manufacturerName + "\n");
+    if (!layout.productName.empty()) WriteBytes(device / "product", layout.productName + "\n");
+    WriteBytes(interface / "bInterfaceClass", layout.interfaceClass + "\n");
+    WriteBytes(interface / "bInterfaceSubClass", layout.interfaceSubclass + "\n");
+    const fs::path driver = root_ / "bus" / "usb" / "drivers" / layout.driver;
+    fs::create_directories(driver);
+    fs::create_symlink(driver, interface / "driver");
     fs::path deviceLink = interface;
-    if (behindPort) {
-      deviceLink = interface / tty;
+    if (layout.behindPort) {
+      deviceLink = interface / layout.tty;
       fs::create_directories(deviceLink);
+      fs::create_symlink(driver, deviceLink / "driver");
     }
-    const fs::path ttyDir = root_ / "devices" / "tty" / tty;
+    const fs::path ttyDir = root_ / "devices" / "tty" / layout.tty;
     fs::create_directories(ttyDir);
     fs::create_symlink(deviceLink, ttyDir / "device");
-    fs::create_directory_symlink(ttyDir, root_ / "class" / "tty" / tty);
+    fs::create_directory_symlink(ttyDir, root_ / "class" / "tty" / layout.tty);
   }
 
   void AddVirtualTty(const std::string& tty) {
@@ -49,6 +71,11 @@ class FakeSysfs {
   fs::path root_;
 };
 
+const UsbTtyLayout kAcmHandset{"ttyACM0", "1-1", "02", "02", "0a1b", "2c3d", "cdc_acm", "Orrin", "Handset 7", false};
+const UsbTtyLayout kObexInterface{"ttyACM1", "1-2", "02", "0b", "1234", "0002", "cdc_obex", "", "", false};
+const UsbTtyLayout kSerialConverter{"ttyUSB0", "2-1", "ff", "00", "0403", "6001", "ftdi_sio", "FTDI", "FT232R", true};
+const UsbTtyLayout kUnrelatedBoard{"ttyACM3", "1-4", "02", "02", "2341", "0043", "cdc_acm", "Board Co", "Uno", false};
+
 class PortDiscovery : public ::testing::Test {
  protected:
   PortDiscovery() : sysfs_(folder_.Path()) {
@@ -57,48 +84,121 @@ class PortDiscovery : public ::testing::Test {
     roots_.registrations = folder_.Path() / "handsets";
   }
 
+  const PortCandidate* Candidate(const std::vector<PortCandidate>& list, const std::string& path) {
+    for (const PortCandidate& candidate : list) {
+      if (candidate.devicePath == path) return &candidate;
+    }
+    return nullptr;
+  }
+
   TempFolder folder_;
   FakeSysfs sysfs_;
   DiscoveryRoots roots_;
 };
 
-TEST_F(PortDiscovery, NothingAttachedGivesEmptyResult) {
+TEST_F(PortDiscovery, UnknownAcmPortsAreListedButNeverChosen) {
   sysfs_.AddVirtualTty("tty0");
-  sysfs_.AddUsbTty("ttyACM0", "1-1", "02", "02", "1234", "5678", false);  // a modem, not a handset
+  sysfs_.AddUsbTty(kAcmHandset);
+  sysfs_.AddUsbTty(kUnrelatedBoard);
+  const auto list = ListHandsetPorts(roots_);
+  ASSERT_EQ(list.size(), 2u);
+  for (const PortCandidate& candidate : list) {
+    EXPECT_EQ(candidate.origin, PortOrigin::AcmInterface) << candidate.devicePath;
+    EXPECT_FALSE(candidate.chosen) << candidate.devicePath;
+  }
   EXPECT_EQ(FindHandsetPort(roots_), "");
 }
 
-TEST_F(PortDiscovery, ObexInterfaceIsFoundAndTheLastOneWins) {
-  sysfs_.AddUsbTty("ttyACM0", "1-1", "02", "0b", "1234", "0001", false);
-  sysfs_.AddUsbTty("ttyACM1", "1-2", "02", "0B", "1234", "0002", false);
-  sysfs_.AddUsbTty("ttyACM2", "1-3", "02", "02", "1234", "0003", false);
+TEST_F(PortDiscovery, ListedAcmHandsetIsChosenWithItsDescription) {
+  sysfs_.AddUsbTty(kAcmHandset);
+  sysfs_.AddUsbTty(kUnrelatedBoard);
+  roots_.handsetUsbIds = {{0x0a1b, 0x2c3d}};
+  const auto list = ListHandsetPorts(roots_);
+  const PortCandidate* handset = Candidate(list, "/dev/ttyACM0");
+  ASSERT_NE(handset, nullptr);
+  EXPECT_EQ(handset->origin, PortOrigin::ListedUsbIds);
+  EXPECT_TRUE(handset->chosen);
+  EXPECT_TRUE(handset->hasUsbId);
+  EXPECT_EQ(FormatUsbId(handset->usbId), "0a1b:2c3d");
+  EXPECT_EQ(handset->manufacturer, "Orrin");
+  EXPECT_EQ(handset->product, "Handset 7");
+  EXPECT_EQ(handset->driver, "cdc_acm");
+  const PortCandidate* board = Candidate(list, "/dev/ttyACM3");
+  ASSERT_NE(board, nullptr);
+  EXPECT_FALSE(board->chosen);
+  EXPECT_EQ(FindHandsetPort(roots_), "/dev/ttyACM0");
+}
+
+TEST_F(PortDiscovery, ObexInterfaceIsChosenAndTheLastOneWins) {
+  sysfs_.AddUsbTty({"ttyACM0", "1-1", "02", "0b", "1234", "0001", "cdc_obex", "", "", false});
+  sysfs_.AddUsbTty(kObexInterface);
+  sysfs_.AddUsbTty({"ttyACM2", "1-3", "02", "02", "1234", "0003", "cdc_acm", "", "", false});
+  const auto list = ListHandsetPorts(roots_);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[1].origin, PortOrigin::ObexInterface);
   EXPECT_EQ(FindHandsetPort(roots_), "/dev/ttyACM1");
 }
 
-TEST_F(PortDiscovery, ConfiguredUsbIdsFindSerialConverters) {
-  sysfs_.AddUsbTty("ttyUSB0", "2-1", "ff", "00", "0a1b", "2c3d", true);
-  EXPECT_EQ(FindHandsetPort(roots_), "");
-  roots_.handsetUsbIds = {{0x0a1b, 0x2c3d}};
+TEST_F(PortDiscovery, SerialConverterIsACandidateOnlyWhenListed) {
+  sysfs_.AddUsbTty(kSerialConverter);
+  EXPECT_TRUE(ListHandsetPorts(roots_).empty());
+  roots_.handsetUsbIds = {{0x0403, 0x6001}};
+  const auto list = ListHandsetPorts(roots_);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].driver, "ftdi_sio");
+  EXPECT_EQ(list[0].product, "FT232R");
   EXPECT_EQ(FindHandsetPort(roots_), "/dev/ttyUSB0");
 }
 
 TEST_F(PortDiscovery, RegisteredVirtualHandsetWinsAndStaleOnesAreIgnored) {
-  sysfs_.AddUsbTty("ttyACM0", "1-1", "02", "0b", "1234", "0001", false);
+  sysfs_.AddUsbTty(kObexInterface);
   fs::create_directories(roots_.registrations);
   const fs::path pty = folder_.Path() / "pts-7";
   WriteBytes(pty, "");
   fs::create_symlink(pty, roots_.registrations / "a-emulator");
   fs::create_symlink(folder_.Path() / "gone", roots_.registrations / "z-stale");
+  const auto list = ListHandsetPorts(roots_);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].origin, PortOrigin::RegisteredHandset);
   EXPECT_EQ(FindHandsetPort(roots_), pty.string());
 
   fs::remove(roots_.registrations / "a-emulator");
-  EXPECT_EQ(FindHandsetPort(roots_), "/dev/ttyACM0");
+  EXPECT_EQ(FindHandsetPort(roots_), "/dev/ttyACM1");
 }
 
 TEST_F(PortDiscovery, MissingRootsGiveEmptyResult) {
   roots_.sysfs = folder_.Path() / "no-sys";
   roots_.registrations = folder_.Path() / "no-registrations";
+  EXPECT_TRUE(ListHandsetPorts(roots_).empty());
   EXPECT_EQ(FindHandsetPort(roots_), "");
+}
+
+TEST(UsbIdText, ParsesOnlyFourHexDigitsEachSide) {
+  UsbId id;
+  EXPECT_TRUE(ParseUsbId("0A1b:2c3D", id));
+  EXPECT_EQ(id, (UsbId{0x0a1b, 0x2c3d}));
+  for (const char* bad : {"", "0a1b", "0a1b:2c3", "0a1b:2c3dd", "0a1b-2c3d", "0x1b:2c3d", "zzzz:0000", " a1b:2c3d"}) {
+    EXPECT_FALSE(ParseUsbId(bad, id)) << bad;
+  }
+  EXPECT_EQ(FormatUsbId({0x1, 0xabcd}), "0001:abcd");
+}
+
+TEST(ListedUsbIds, AddedIdsAreReadBackOnceAndReadingWritesNothing) {
+  TempFolder folder;
+  const SettingsStore store(SettingsRoot::CurrentUser, folder.Path() / "registry.reg", true);
+  EXPECT_TRUE(ReadListedUsbIds(store).empty());
+  EXPECT_FALSE(fs::exists(store.File()));
+
+  ASSERT_TRUE(AddListedUsbId(store, {0x0a1b, 0x2c3d}).Ok());
+  ASSERT_TRUE(AddListedUsbId(store, {0x0403, 0x6001}).Ok());
+  ASSERT_TRUE(AddListedUsbId(store, {0x0a1b, 0x2c3d}).Ok());
+  EXPECT_EQ(ReadListedUsbIds(store), (std::vector<UsbId>{{0x0a1b, 0x2c3d}, {0x0403, 0x6001}}));
+
+  // An entry edited by hand into something else is skipped, the rest kept.
+  SettingsKey key;
+  ASSERT_TRUE(key.OpenOrCreate(store, kHandsetListKey).Ok());
+  ASSERT_TRUE(key.WriteString(kHandsetUsbIdsValue, "junk  1234:5678 12345:1").Ok());
+  EXPECT_EQ(ReadListedUsbIds(store), (std::vector<UsbId>{{0x1234, 0x5678}}));
 }
 
 }  // namespace
