@@ -233,10 +233,10 @@ bool CBriskDlg::StartTransferThread(CTransThread request, bool download) {
 int CBriskDlg::RunProgress(bool twoBars, int mode) {
   if (twoBars) {
     m_pProgress2 = std::make_unique<CTwoStageProgressDlg>(m_state, mode, m_state.m_nObjectKind, this);
-    return m_pProgress2->exec();
+    return m_pProgress2->DoModal();
   }
   m_pProgress = std::make_unique<CProgressDlg>(m_state, mode, m_state.m_nObjectKind, this);
-  return m_pProgress->exec();
+  return m_pProgress->DoModal();
 }
 
 int CBriskDlg::ResumeTransThread() { return m_pWinThread ? m_pWinThread->control.Resume() : -1; }

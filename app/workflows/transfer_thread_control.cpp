@@ -102,13 +102,17 @@ bool CTransThreadControl::WaitWhileSuspended() {
 }
 
 void CTransThreadControl::Terminate(const std::function<void()>& abort) {
+  bool stillRunning = false;
   {
+    // Whether the transfer still runs is decided where the flag is raised:
+    // once released, the thread may end before the abort is called.
     std::lock_guard lock(m_state->mutex);
     if (!m_thread.joinable()) return;
     m_state->terminated = true;
+    stillRunning = !m_state->ended;
   }
   m_state->changed.notify_all();
-  if (abort && !HasEnded()) abort();
+  if (abort && stillRunning) abort();
 }
 
 bool CTransThreadControl::WaitForEnd(std::chrono::milliseconds timeout, const std::function<void()>& pump) {
