@@ -1,5 +1,8 @@
 #include "engine/local_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -10,11 +13,38 @@ LocalFile::~LocalFile() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
+namespace {
+
+constexpr int kWriteFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC;
+constexpr mode_t kNewFileMode = 0666;
+
+// Files the engine writes are never reached through a symbolic link: a new
+// file replaces whatever name stood there (a link is removed, not followed)
+// and is created exclusively, so it is the engine's own.
+int OpenDescriptor(const std::string& path, LocalFile::Mode mode) {
+  switch (mode) {
+    case LocalFile::Mode::Read:
+      return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    case LocalFile::Mode::Create:
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+      return ::open(path.c_str(), kWriteFlags | O_CREAT | O_EXCL, kNewFileMode);
+    case LocalFile::Mode::OpenOrCreate:
+      return ::open(path.c_str(), kWriteFlags | O_CREAT | O_APPEND, kNewFileMode);
+  }
+  errno = EINVAL;
+  return -1;
+}
+
+}  // namespace
+
 bool LocalFile::Open(const std::string& path, Mode mode) {
   if (file_ != nullptr) Close();
-  const char* how = mode == Mode::Read ? "rbe" : mode == Mode::Create ? "wbe" : "abe";
   errno = 0;
-  file_ = std::fopen(path.c_str(), how);
+  const int fd = OpenDescriptor(path, mode);
+  if (fd >= 0) {
+    file_ = ::fdopen(fd, mode == Mode::Read ? "rb" : mode == Mode::Create ? "wb" : "ab");
+    if (file_ == nullptr) ::close(fd);
+  }
   if (file_ == nullptr) {
     error_ = errno != 0 ? errno : EIO;
     return false;

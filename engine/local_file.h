@@ -13,8 +13,8 @@ class LocalFile {
  public:
   enum class Mode {
     Read,          // existing file only
-    Create,        // always a new, empty file
-    OpenOrCreate,  // existing or new file; writes go to its end
+    Create,        // always a new, empty file, replacing the name (never what a link points to)
+    OpenOrCreate,  // existing or new file, never through a symbolic link; writes go to its end
   };
 
   LocalFile() = default;

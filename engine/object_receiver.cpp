@@ -156,8 +156,9 @@ int GetObject(Session& session, std::string_view name, const std::string& path, 
   state.fileSize = 0;
   state.bytesSent = 0;
   LocalFile file;
-  // Mode 3 gathers every picked file in one data file.
-  const bool appends = session.Mode() == TRANSFER_MODE_RECEIVE_SELECTED;
+  // Mode 3 gathers every picked file in one data file, which the first of
+  // them starts anew: data of an earlier run never joins this one.
+  const bool appends = session.Mode() == TRANSFER_MODE_RECEIVE_SELECTED && place.fileIndex > 0;
   if (!file.Open(path, appends ? LocalFile::Mode::OpenOrCreate : LocalFile::Mode::Create)) {
     state.lastError = file.Error();
     return RS_ERR_FILEIO;

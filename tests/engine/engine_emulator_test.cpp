@@ -174,6 +174,7 @@ TEST_F(EmulatorEngineTest, Mode3FetchesOnlyTheFilesLeftInTheList) {
   StartEmulator();
   const fs::path listPath = Local() / "list.txt";
   const fs::path dataPath = Local() / "temp/pn_au.vnt";
+  WriteBytes(dataPath, "left by a crashed run: b.mp3\r\n");  // never joins this run's data
   notices_.onSend = [&](const tidewell::test::Notice& notice) -> intptr_t {
     if (notice.message != WM_STATUSNOTICE_FILELIST) return 0;
     // The user keeps the first and the last title.
