@@ -23,7 +23,9 @@ int WriteAll(int fd, std::string_view bytes) {
 
 int ReadWholeFile(const std::filesystem::path& path, std::string& bytes, size_t maxBytes) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening never waits (a FIFO without a writer would block for good), and
+  // only regular files are read: a device such as /dev/zero never ends.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat info {};
   int error = 0;
@@ -31,6 +33,8 @@ int ReadWholeFile(const std::filesystem::path& path, std::string& bytes, size_t 
     error = errno;
   } else if (S_ISDIR(info.st_mode)) {
     error = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = EINVAL;
   } else {
     if (static_cast<size_t>(info.st_size) <= maxBytes) bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];

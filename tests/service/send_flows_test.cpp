@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
@@ -115,6 +116,33 @@ TEST_F(SendFlows, AbortDuringConversionDeletesWorkingFilesWithoutCallingTheEngin
   };
   const std::string files = Source("a.jpg", "a") + "\n" + Source("b.jpg", "b") + "\n" + Source("c.jpg", "c");
   EXPECT_EQ(Send(4, files), RS_ERR_ABORT);
+  EXPECT_TRUE(engine_.Calls().empty());
+  EXPECT_FALSE(fs::exists(env_.WorkFolder()));
+}
+
+
+// Only regular files are sent: anything else is refused before the engine is
+// called, without waiting on it or reading it without end.
+TEST_F(SendFlows, OnlyRegularFilesAreSent) {
+  const fs::path fifo = source_ / "pipe.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path folder = source_ / "folder.jpg";
+  fs::create_directories(folder);
+  struct Case {
+    const char* path;
+    int kind;
+    int error;
+  };
+  const std::string fifoPath = fifo.string();
+  const std::string folderPath = folder.string();
+  for (const Case& c : {Case{fifoPath.c_str(), 6, EINVAL}, Case{"/dev/zero", 6, EINVAL},
+                        Case{folderPath.c_str(), 6, EISDIR}, Case{fifoPath.c_str(), 1, EINVAL},
+                        Case{"/dev/zero", 1, EINVAL}}) {
+    SCOPED_TRACE(c.path);
+    lastError_ = 0;
+    EXPECT_EQ(Send(c.kind, Source("first.jpg", "x") + "\n" + c.path), RS_ERR_FILEIO);
+    EXPECT_EQ(lastError_, c.error);
+  }
   EXPECT_TRUE(engine_.Calls().empty());
   EXPECT_FALSE(fs::exists(env_.WorkFolder()));
 }
