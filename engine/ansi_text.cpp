@@ -12,11 +12,6 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x2039, 0x0152, 0,      0,      0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0,      0x0178};
 
-// Code points the handset uses that the PC text cannot show: one space each.
-constexpr std::array<char32_t, 15> kShownAsSpace = {0x0393, 0x0394, 0x0398, 0x039B, 0x039E,
-                                                    0x03A0, 0x03A3, 0x03A6, 0x03A8, 0x03A9,
-                                                    0x25B2, 0x25B6, 0x25BC, 0x25C0, 0x2713};
-
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 struct Decoded {
@@ -24,33 +19,44 @@ struct Decoded {
   size_t length;
 };
 
-// A well-formed two- or three-byte sequence at the start of `text`.
+// The well-formed UTF-8 sequence of two to four bytes at the start of
+// `text` (no overlong forms, no surrogates, nothing above U+10FFFF).
 std::optional<Decoded> DecodeSequence(std::string_view text) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  if (text.size() >= 2 && (byte(0) & 0xE0) == 0xC0 && IsContinuation(byte(1))) {
-    return Decoded{char32_t((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F)), 2};
+  const uint8_t lead = byte(0);
+  size_t length = 0;
+  char32_t code = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code = lead & 0x1Fu, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code = lead & 0x0Fu, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code = lead & 0x07u, minimum = 0x10000;
+  } else {
+    return std::nullopt;
   }
-  if (text.size() >= 3 && (byte(0) & 0xF0) == 0xE0 && IsContinuation(byte(1)) && IsContinuation(byte(2))) {
-    return Decoded{char32_t((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F)), 3};
+  if (text.size() < length) return std::nullopt;
+  for (size_t i = 1; i < length; ++i) {
+    if (!IsContinuation(byte(i))) return std::nullopt;
+    code = code << 6 | (byte(i) & 0x3Fu);
   }
-  return std::nullopt;
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+  return Decoded{code, length};
 }
 
-// The replacement text of a code point at or above U+0080; nullopt when unmapped.
-std::optional<char> MapCodePoint(char32_t cp) {
-  switch (cp) {
-    case 0x81: case 0x8D: case 0x8E: case 0x8F: case 0x90: case 0x9D: case 0x9E:
-      return static_cast<char>(cp);
-    default: break;
+constexpr char32_t kFirstSupplementary = 0x10000;
+constexpr char16_t kHighSurrogate = 0xD800;
+constexpr char16_t kLowSurrogate = 0xDC00;
+
+void AppendUtf16(char32_t code, std::u16string& out) {
+  if (code < kFirstSupplementary) {
+    out.push_back(static_cast<char16_t>(code));
+    return;
   }
-  if (cp >= 0xA0 && cp <= 0xFF) return static_cast<char>(cp);
-  for (size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] != 0 && kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-  }
-  for (char32_t space : kShownAsSpace) {
-    if (space == cp) return ' ';
-  }
-  return std::nullopt;
+  const char32_t offset = code - kFirstSupplementary;
+  out.push_back(static_cast<char16_t>(kHighSurrogate + (offset >> 10)));
+  out.push_back(static_cast<char16_t>(kLowSurrogate + (offset & 0x3FF)));
 }
 
 }  // namespace
@@ -61,26 +67,30 @@ char16_t Windows1252ToUtf16(uint8_t byte) {
   return mapped != 0 ? mapped : char16_t{byte};
 }
 
-std::string Utf8ToWindows1252(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
+std::u16string TextToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
   size_t i = 0;
-  while (i < utf8.size()) {
-    const auto byte = static_cast<uint8_t>(utf8[i]);
-    if (byte < 0x80) {
-      if (byte >= 0x20 || byte == '\r' || byte == '\n') out.push_back(static_cast<char>(byte));
-      ++i;
-      continue;
-    }
-    const auto sequence = DecodeSequence(utf8.substr(i));
-    const auto mapped = sequence ? MapCodePoint(sequence->codePoint) : std::nullopt;
-    if (mapped) {
-      out.push_back(*mapped);
+  while (i < text.size()) {
+    const auto byte = static_cast<uint8_t>(text[i]);
+    const auto sequence = byte < 0x80 ? std::nullopt : DecodeSequence(text.substr(i));
+    if (sequence) {
+      AppendUtf16(sequence->codePoint, out);
       i += sequence->length;
     } else {
-      out.push_back(' ');
+      out.push_back(Windows1252ToUtf16(byte));
       ++i;
     }
+  }
+  return out;
+}
+
+std::string ListText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (const char c : utf8) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0x20 || byte == '\r' || byte == '\n') out.push_back(c);
   }
   return out;
 }

@@ -1,4 +1,6 @@
-// The PC side's "ANSI" text is Windows-1252; the handset speaks UTF-16 in
+// The PC side's text: UTF-8 (the Linux file-name and system encoding), where
+// bytes that start no well-formed UTF-8 sequence are taken as Windows-1252,
+// the code page the handset's PC software used. The handset speaks UTF-16 in
 // OBEX names and UTF-8 inside its list objects.
 #pragma once
 
@@ -12,10 +14,12 @@ namespace wirelet {
 // leaves undefined map to the C1 control of the same value).
 char16_t Windows1252ToUtf16(uint8_t byte);
 
-// The handset's UTF-8 titles as PC text: Latin-1 letters and the typographic
-// characters of Windows-1252 keep their one-byte form; a few Greek capitals
-// and symbols the handset uses become a space; every other byte of 0x80 or
-// above becomes one space each; control bytes other than CR and LF are dropped.
-std::string Utf8ToWindows1252(std::string_view utf8);
+// PC text as UTF-16: every character of well-formed UTF-8, those above
+// U+FFFF as surrogate pairs; any other byte as its Windows-1252 character.
+std::u16string TextToUtf16(std::string_view text);
+
+// The handset's UTF-8 titles as list text: every character kept as it is,
+// control bytes other than CR and LF dropped.
+std::string ListText(std::string_view utf8);
 
 }  // namespace wirelet

@@ -125,7 +125,7 @@ std::string DecodePropertyValue(std::string_view line) {
   }
   value.resize(std::min(value.size(), value.find('\0')));
   if (parameters.find(kCharset) == std::string_view::npos) return value;
-  if (parameters.find("UTF-8") != std::string_view::npos) return Utf8ToWindows1252(value);
+  if (parameters.find("UTF-8") != std::string_view::npos) return ListText(value);
   return {};
 }
 

@@ -18,8 +18,9 @@ std::string DecodeQuotedPrintable(std::string_view text);
 std::string DecodeBase64(std::string_view text);
 
 // The value of one property line (text after the first ":") as it goes into
-// the list: transfer-decoded, and converted from UTF-8 when the charset says
-// so. A charset other than UTF-8 gives nothing. Cut at the first NUL.
+// the list: transfer-decoded; a UTF-8 value keeps every character (the list
+// file is UTF-8, the Linux system text), only control bytes other than CR and
+// LF are dropped. A charset other than UTF-8 gives nothing. Cut at the first NUL.
 std::string DecodePropertyValue(std::string_view line);
 
 struct TitleList {

@@ -141,10 +141,11 @@ std::span<const uint8_t> Request::Finish() {
 
 std::vector<uint8_t> NameToUtf16(std::string_view name, size_t outSize) {
   std::vector<uint8_t> out;
-  if (name.empty() || 2 * (name.size() + 1) > outSize) return out;
-  out.reserve(2 * (name.size() + 1));
-  for (char c : name) {
-    const char16_t unit = Windows1252ToUtf16(static_cast<uint8_t>(c));
+  if (name.empty()) return out;
+  const std::u16string units = TextToUtf16(name);
+  if (2 * (units.size() + 1) > outSize) return out;
+  out.reserve(2 * (units.size() + 1));
+  for (const char16_t unit : units) {
     out.push_back(static_cast<uint8_t>(unit >> 8));
     out.push_back(static_cast<uint8_t>(unit));
   }

@@ -132,9 +132,10 @@ class Request {
   std::vector<uint8_t> bytes_;
 };
 
-// The Name header value of an ANSI (Windows-1252) name: UTF-16 big-endian
-// with a two-byte terminator, at most outSize bytes. An empty name, or one
-// whose UTF-16 form with terminator exceeds outSize, gives no value bytes.
+// The Name header value of a PC name (UTF-8, other bytes as Windows-1252, see
+// TextToUtf16): UTF-16 big-endian, surrogate pairs included, with a two-byte
+// terminator, at most outSize bytes. An empty name, or one whose UTF-16 form
+// with terminator exceeds outSize, gives no value bytes.
 std::vector<uint8_t> NameToUtf16(std::string_view name, size_t outSize = 128);
 
 }  // namespace wirelet

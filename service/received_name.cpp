@@ -8,22 +8,28 @@ namespace {
 bool RefusedInRecordNames(unsigned char c) {
   switch (c) {
     case '\n': case '\r': case '"': case '*': case '/': case ':': case '<': case '>':
-    case '?': case '\\': case '|': case 0xA5:
+    case '?': case '\\': case '|':
       return true;
     default:
       return false;
   }
 }
 
+// The yen sign, which some handsets show for a backslash.
+constexpr std::string_view kYenSign = "\xC2\xA5";
+
 // "/" would leave the folder; control characters make names nobody can type.
-// Windows-1252 bytes without a character (0x81, 0x8D ...) come out of the
-// conversion as C1 controls U+0080..U+009F, which are replaced too.
-std::string PlainName(std::string_view win1252) {
-  const std::string utf8 = formats::Windows1252ToUtf8(win1252);
+// C1 controls U+0080..U+009F (what Windows-1252 bytes without a character
+// become) are replaced too.
+std::string PlainName(std::string_view text) {
+  const std::string utf8 = formats::TextAsUtf8(text);
   std::string name;
   name.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size(); ++i) {
     const auto byte = static_cast<unsigned char>(utf8[i]);
+    // Tabs and the other C0 controls but line breaks are dropped, as the
+    // Windows-1252 text of a record never held them.
+    if (byte < 0x20 && byte != '\r' && byte != '\n') continue;
     const bool c1Control = byte == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80;
     if (c1Control) ++i;
     const bool replaced = c1Control || byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\';
@@ -62,26 +68,31 @@ void FitMediaName(std::string& name) {
 
 }  // namespace
 
-std::string RecordFileBaseName(std::string_view win1252Name) {
+std::string RecordFileBaseName(std::string_view text) {
+  const std::string utf8 = formats::TextAsUtf8(text);
   std::string kept;
-  kept.reserve(win1252Name.size());
-  for (char c : win1252Name) {
-    if (!RefusedInRecordNames(static_cast<unsigned char>(c))) kept.push_back(c);
+  kept.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (std::string_view(utf8).substr(i, kYenSign.size()) == kYenSign) {
+      ++i;
+      continue;
+    }
+    if (!RefusedInRecordNames(static_cast<unsigned char>(utf8[i]))) kept.push_back(utf8[i]);
   }
   std::string name = PlainName(kept);
   CutAtCharacter(name, kNameMaxBytes - kSuffixRoom - kExtensionRoom);
   return IsPlain(name) ? name : kNoName;
 }
 
-MediaFileName SplitMediaFileName(std::string_view win1252Name) {
+MediaFileName SplitMediaFileName(std::string_view text) {
   MediaFileName result;
-  std::string_view namePart = win1252Name;
-  const size_t backslash = win1252Name.find('\\');
+  std::string_view namePart = text;
+  const size_t backslash = text.find('\\');
   if (backslash != std::string_view::npos) {
-    std::string folder = PlainName(win1252Name.substr(0, backslash));
+    std::string folder = PlainName(text.substr(0, backslash));
     CutAtCharacter(folder, kNameMaxBytes);
     if (IsPlain(folder)) result.folder = std::move(folder);
-    namePart = win1252Name.substr(backslash + 1);
+    namePart = text.substr(backslash + 1);
   }
   result.name = PlainName(namePart);
   FitMediaName(result.name);

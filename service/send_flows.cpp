@@ -88,11 +88,15 @@ class SendConversion {
   int ConvertMedia(std::string_view entry, size_t position) {
     const MediaEntry media = SplitMediaEntry(entry);
     const fs::path source{std::string(media.path)};
+    // Linux names are UTF-8 and travel as they are: the envelope marks UTF-8
+    // rather than converting it a second time.
     std::string storedName;
     if (!media.handsetFolder.empty()) {
-      storedName = formats::Utf8ToWindows1252(media.handsetFolder.substr(0, kMaxHandsetFolderLength)) + "\\";
+      std::string folder(media.handsetFolder);
+      formats::CutToCharacters(folder, kMaxHandsetFolderLength);
+      storedName = folder + "\\";
     }
-    storedName += formats::Utf8ToWindows1252(source.filename().string());
+    storedName += source.filename().string();
 
     std::error_code sizeError;
     const uintmax_t size = fs::file_size(source, sizeError);

@@ -2,6 +2,7 @@
 // headers, authentication entries and the title list text.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -39,7 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wirelet::TitleList list;
   if (wirelet::ParseTitleList(text, list) == 0) (void)wirelet::MakeNames("telecom/pn_au/", list.lines, list.records);
   (void)wirelet::MakeNames("p/", text, 64);
-  (void)wirelet::Utf8ToWindows1252(text);
+  (void)wirelet::ListText(text);
+  // Every unit of a name's UTF-16 form is a character or half of a whole pair.
+  const std::u16string units = wirelet::TextToUtf16(text);
+  for (size_t i = 0; i < units.size(); ++i) {
+    const bool high = units[i] >= 0xD800 && units[i] <= 0xDBFF;
+    const bool low = units[i] >= 0xDC00 && units[i] <= 0xDFFF;
+    if (low) std::abort();
+    if (high && (++i >= units.size() || units[i] < 0xDC00 || units[i] > 0xDFFF)) std::abort();
+  }
   wirelet::RecordCounter counter("END:VCARD");
   counter.Feed(text.substr(0, size / 2));
   counter.Feed(text.substr(size / 2));

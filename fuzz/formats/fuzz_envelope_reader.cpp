@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "service/formats/code_page.h"
 #include "service/formats/envelope_reader.h"
 #include "service/formats/envelope_writer.h"
 
@@ -35,7 +36,9 @@ void RoundTrip(std::string_view bytes) {
   LineReader reader(source, LineEnd::Strip);
   Envelope envelope;
   if (ReadEnvelope(reader, envelope) != EnvelopeStatus::Read) std::abort();
-  if (envelope.body != bytes || envelope.fileName != name) std::abort();
+  // A UTF-8 name comes back as it is, any other as its Windows-1252 text.
+  const std::string expectedName = IsNonAsciiUtf8(name) ? name : Windows1252ToUtf8(name);
+  if (envelope.body != bytes || envelope.fileName != expectedName) std::abort();
 }
 
 }  // namespace

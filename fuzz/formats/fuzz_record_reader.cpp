@@ -4,9 +4,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "service/formats/code_page.h"
 #include "service/formats/record_reader.h"
 
 using namespace tidewell::formats;
+
+namespace {
+
+bool IsNamingText(const std::string& text, size_t limit) {
+  size_t characters = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+  }
+  return characters <= limit && TextAsUtf8(text) == text;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -18,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LineReader reader(source, LineEnd::Keep);
   Record record;
   while (ReadRecord(reader, type, limits, record)) {
-    if (record.names.n.size() > limits.n || record.names.fn.size() > limits.fn ||
-        record.names.summary.size() > limits.summary ||
-        record.names.description.size() > limits.description)
+    // Names are UTF-8 text for file names, cut to the limits in characters.
+    if (!IsNamingText(record.names.n, limits.n) || !IsNamingText(record.names.fn, limits.fn) ||
+        !IsNamingText(record.names.summary, limits.summary) ||
+        !IsNamingText(record.names.description, limits.description))
       std::abort();
     if (record.text.empty() || record.text.back() != '\n') std::abort();
   }

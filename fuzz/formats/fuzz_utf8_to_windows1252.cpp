@@ -1,6 +1,8 @@
 // UTF-8 to Windows-1252 on arbitrary bytes: the same result as a plain
 // byte-by-byte reading of the conversion rules, never longer than the input,
-// and its output survives the way to UTF-8 and back unchanged.
+// and its output survives the way to UTF-8 and back unchanged; Latin-1 text
+// comes back exactly; names made of any bytes are well-formed UTF-8.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -87,5 +89,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (utf8.size() > converted.size() * 3) std::abort();
   if (Utf8ToWindows1252(utf8) != converted) std::abort();
   IsNonAsciiUtf8(text);
+  // Text labelled ISO-8859-1 after conversion must come back unchanged.
+  if (IsLatin1Utf8(text) && Windows1252ToUtf8(converted) != text) std::abort();
+  // Names made from any bytes are well-formed UTF-8, and UTF-8 stays as it is.
+  const std::string asUtf8 = TextAsUtf8(text);
+  const bool ascii = std::all_of(asUtf8.begin(), asUtf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii && !IsNonAsciiUtf8(asUtf8)) std::abort();
+  if (TextAsUtf8(asUtf8) != asUtf8) std::abort();
+  if (IsNonAsciiUtf8(text) && asUtf8 != text) std::abort();
+  std::string cut = asUtf8;
+  CutToCharacters(cut, size % 7);
+  if (!asUtf8.starts_with(cut) || TextAsUtf8(cut) != cut) std::abort();
   return 0;
 }

@@ -57,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Characters the PC refuses in names never reach a record file name.
   if (base.find_first_of("\"*:<>?|") != std::string::npos) std::abort();
   if (base.find("\xC2\xA5") != std::string::npos) std::abort();
+  // A UTF-8 name with nothing to make safe keeps every character.
+  const bool nothingToChange = IsWellFormedUtf8(received) && !HasControlCharacter(received) &&
+                               received.find_first_of("\"*:<>?|/\\\r\n") == std::string_view::npos &&
+                               received.find("\xC2\xA5") == std::string_view::npos &&
+                               received.size() <= kRecordNameMaxBytes && received != "." && received != "..";
+  if (nothingToChange && !received.empty() && base != received) std::abort();
 
   const MediaFileName media = SplitMediaFileName(received);
   CheckPlainName(media.name, kMediaNameMaxBytes);

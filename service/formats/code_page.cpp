@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
+
+#include <iconv.h>
 
 namespace tidewell::formats {
 namespace {
@@ -256,38 +259,164 @@ std::string Utf8ToWindows1252(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The well-formed UTF-8 sequence at `p` (no overlongs, no surrogates, nothing
+// above U+10FFFF): its code point and length, or length 0 when there is none.
+struct Utf8Sequence {
+  uint32_t code = 0;
+  size_t length = 0;
+};
+
+Utf8Sequence DecodeUtf8At(const uint8_t* p, const uint8_t* end) {
+  const uint8_t b = *p;
+  if (b < 0x80) return {b, 1};
+  size_t length = 0;
+  uint32_t code = 0;
+  uint32_t minimum = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2, code = b & 0x1Fu, minimum = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3, code = b & 0x0Fu, minimum = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4, code = b & 0x07u, minimum = 0x10000;
+  } else {
+    return {};
+  }
+  if (static_cast<size_t>(end - p) < length) return {};
+  for (size_t i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return {};
+    code = (code << 6) | (p[i] & 0x3Fu);
+  }
+  if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  return {code, length};
+}
+
+// The code points that Utf8AsWindows1252 writes as the byte of the same
+// value, so that an ISO-8859-1 label tells the truth about them.
+bool KeepsItsByte(uint32_t code) {
+  switch (code) {
+    case '\n': case '\r':
+    case 0x81: case 0x8D: case 0x8E: case 0x8F: case 0x90: case 0x9D: case 0x9E:
+      return true;
+    default:
+      return (code >= 0x20 && code < 0x80) || (code >= 0xA0 && code <= 0xFF);
+  }
+}
+
+const uint8_t* BytesOf(std::string_view text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+
+}  // namespace
+
 bool IsNonAsciiUtf8(std::string_view text) {
   bool nonAscii = false;
-  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* p = BytesOf(text);
   const uint8_t* end = p + text.size();
   while (p < end) {
-    const uint8_t b = *p;
-    if (b < 0x80) {
+    const Utf8Sequence sequence = DecodeUtf8At(p, end);
+    if (sequence.length == 0) return false;
+    nonAscii = nonAscii || sequence.length > 1;
+    p += sequence.length;
+  }
+  return nonAscii;
+}
+
+bool IsLatin1Utf8(std::string_view text) {
+  const uint8_t* p = BytesOf(text);
+  const uint8_t* end = p + text.size();
+  while (p < end) {
+    const Utf8Sequence sequence = DecodeUtf8At(p, end);
+    if (sequence.length == 0 || !KeepsItsByte(sequence.code)) return false;
+    p += sequence.length;
+  }
+  return true;
+}
+
+std::string TextAsUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const uint8_t* p = BytesOf(text);
+  const uint8_t* end = p + text.size();
+  while (p < end) {
+    const Utf8Sequence sequence = DecodeUtf8At(p, end);
+    if (sequence.length == 0) {
+      AppendWindows1252AsUtf8(std::string_view(reinterpret_cast<const char*>(p), 1), out);
       ++p;
       continue;
     }
-    nonAscii = true;
-    size_t length = 0;
-    uint32_t code = 0;
-    uint32_t minimum = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2, code = b & 0x1Fu, minimum = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3, code = b & 0x0Fu, minimum = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4, code = b & 0x07u, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (static_cast<size_t>(end - p) < length) return false;
-    for (size_t i = 1; i < length; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      code = (code << 6) | (p[i] & 0x3Fu);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    p += length;
+    out.append(reinterpret_cast<const char*>(p), sequence.length);
+    p += sequence.length;
   }
-  return nonAscii;
+  return out;
+}
+
+namespace {
+
+// Character sets whose names handsets and address books write in records.
+constexpr std::array<std::string_view, 14> kKnownCharsets = {
+    "SHIFT_JIS", "SJIS", "EUC-JP", "ISO-2022-JP", "BIG5", "BIG5-HKSCS", "GB2312",
+    "GBK", "GB18030", "EUC-KR", "KOI8-R", "KOI8-U", "WINDOWS-1251", "ISO-8859-5"};
+
+bool IsKnownCharset(std::string_view charset) {
+  for (const std::string_view known : kKnownCharsets) {
+    if (known.size() != charset.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < known.size() && same; ++i) {
+      const auto c = static_cast<unsigned char>(charset[i]);
+      same = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) == known[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+class Converter {
+ public:
+  explicit Converter(const std::string& from) : handle_(iconv_open("UTF-8", from.c_str())) {}
+  ~Converter() {
+    if (Valid()) iconv_close(handle_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t Handle() const { return handle_; }
+
+ private:
+  iconv_t handle_;
+};
+
+// Four UTF-8 bytes per input byte cover every multi-byte set listed.
+constexpr size_t kUtf8BytesPerInputByte = 4;
+
+}  // namespace
+
+std::optional<std::string> CharsetToUtf8(std::string_view charset, std::string_view bytes) {
+  if (!IsKnownCharset(charset)) return std::nullopt;
+  Converter converter{std::string(charset)};
+  if (!converter.Valid()) return std::nullopt;
+  std::string in(bytes);
+  std::string out(bytes.size() * kUtf8BytesPerInputByte + kUtf8BytesPerInputByte, '\0');
+  char* inPointer = in.data();
+  size_t inLeft = in.size();
+  char* outPointer = out.data();
+  size_t outLeft = out.size();
+  if (iconv(converter.Handle(), &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1) ||
+      iconv(converter.Handle(), nullptr, nullptr, &outPointer, &outLeft) == static_cast<size_t>(-1))
+    return std::nullopt;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+void CutToCharacters(std::string& text, size_t count) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters == count) {
+      text.resize(i);
+      return;
+    }
+    ++characters;
+  }
 }
 
 }  // namespace tidewell::formats

@@ -13,6 +13,7 @@
 // times the input's for Windows1252ToUtf8. Both accept any bytes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,27 @@ void AppendUtf8AsWindows1252(std::string_view text, std::string& out);
 // True when `text` is well-formed UTF-8 (no overlongs, no surrogates, nothing
 // above U+10FFFF) and has at least one byte of 0x80 or above.
 bool IsNonAsciiUtf8(std::string_view text);
+
+// True when `text` is well-formed UTF-8 that Utf8AsWindows1252 carries onto
+// the same characters under an ISO-8859-1 label: line breaks, U+0020..U+007F
+// and U+00A0..U+00FF, plus the C1 controls that keep their byte (U+0081,
+// U+008D, U+008E, U+008F, U+0090, U+009D, U+009E). The euro sign, curly quotes,
+// tabs and everything outside Latin-1 make it false.
+bool IsLatin1Utf8(std::string_view text);
+
+// `text` as UTF-8: well-formed UTF-8 stays as it is; any byte that starts no
+// well-formed sequence is taken as a Windows-1252 character. Names made from
+// record text go through this, so that a file name is always valid UTF-8
+// whatever the handset sent.
+std::string TextAsUtf8(std::string_view text);
+
+// Text that a record labels with another character set (CHARSET=SHIFT_JIS,
+// BIG5, KOI8-R ...) as UTF-8, so that names made from it read as written.
+// nullopt when the set is not one of the known East Asian and Cyrillic sets
+// or the bytes are not valid in it; the caller then keeps TextAsUtf8.
+std::optional<std::string> CharsetToUtf8(std::string_view charset, std::string_view bytes);
+
+// Cuts UTF-8 `text` to at most `count` characters, never inside one.
+void CutToCharacters(std::string& text, size_t count);
 
 }  // namespace tidewell::formats

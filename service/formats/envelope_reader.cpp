@@ -22,14 +22,18 @@ std::string DecodeByFlags(std::string_view value, const ParameterFlags& flags) {
 }
 
 // Buffers are counted like C buffers: one byte stays for the terminator.
+size_t RoomOf(size_t capacity) { return capacity == 0 ? 0 : capacity - 1; }
+
 void CutToCapacity(std::string& value, size_t capacity) {
-  const size_t room = capacity == 0 ? 0 : capacity - 1;
-  if (value.size() > room) value.resize(room);
+  if (value.size() > RoomOf(capacity)) value.resize(RoomOf(capacity));
 }
 
+// Names and titles stay the handset's text, as UTF-8, cut between characters.
 std::string DecodeText(std::string_view line, const ParameterFlags& flags, size_t capacity) {
-  std::string text = Utf8ToWindows1252(DecodeByFlags(ValueOf(line), flags));
-  CutToCapacity(text, capacity);
+  std::string text = TextAsUtf8(DecodeByFlags(ValueOf(line), flags));
+  size_t cut = std::min(text.size(), RoomOf(capacity));
+  while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
   return text;
 }
 

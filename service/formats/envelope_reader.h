@@ -5,7 +5,8 @@
 // ends at the first line containing "END:VNOTE". A "VERSION" property makes
 // it valid. BODY must be Base64 or quoted-printable and carry no CHARSET; it
 // is decoded. SUMMARY and X-PN-FILENAME are decoded by their encoding (none:
-// taken as is) and converted from UTF-8 to Windows-1252. Every other property,
+// taken as is) and kept as the handset's UTF-8 text (bytes that are no UTF-8
+// taken as Windows-1252, see TextAsUtf8). Every other property,
 // X-PN-FILESIZE included, is ignored: the decoded body length counts.
 #pragma once
 
@@ -28,7 +29,7 @@ enum class EnvelopeStatus {
 const char* EnvelopeStatusName(EnvelopeStatus status);
 
 // Capacities of the caller's buffers, counted like C buffers: a value is cut
-// to capacity - 1 bytes. The defaults are those of the media receive flow.
+// to capacity - 1 bytes (names and titles between two characters). The defaults are those of the media receive flow.
 struct EnvelopeLimits {
   size_t bodyCapacity = SIZE_MAX;
   size_t summaryCapacity = 520;
@@ -37,8 +38,8 @@ struct EnvelopeLimits {
 
 struct Envelope {
   std::string body;                      // decoded file bytes
-  std::optional<std::string> summary;    // Windows-1252; absent when no SUMMARY
-  std::optional<std::string> fileName;   // Windows-1252; absent when no X-PN-FILENAME
+  std::optional<std::string> summary;    // UTF-8; absent when no SUMMARY
+  std::optional<std::string> fileName;   // UTF-8; absent when no X-PN-FILENAME
 };
 
 // Reads from the reader's current position; `reader` must use LineEnd::Strip.

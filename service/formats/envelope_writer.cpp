@@ -16,7 +16,9 @@ bool WriteEnvelope(std::optional<std::string_view> fileData,
   if (fileName) {
     // Not flushed: the name stays one line without a trailing soft break.
     out += "X-PN-FILENAME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:";
-    std::string name = QuotedPrintableEncode(Windows1252ToUtf8(*fileName), false);
+    // A name that already is UTF-8 (a Linux file name) is not converted twice.
+    const std::string utf8 = IsNonAsciiUtf8(*fileName) ? std::string(*fileName) : Windows1252ToUtf8(*fileName);
+    std::string name = QuotedPrintableEncode(utf8, false);
     // Readers end an envelope at "END:VNOTE" anywhere in a line; a name
     // holding it would cut the envelope short and lose the file's body.
     ReplaceAll(name, "END:VNOTE", "END=3AVNOTE");

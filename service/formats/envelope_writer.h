@@ -11,10 +11,11 @@
 //   BODY;ENCODING=BASE64:<whole file, one line>                   (data given)
 //   END:VNOTE
 //
-// The name is Windows-1252 text ("name.ext" or "folder\name.ext"); it is
-// converted to UTF-8 and quoted-printable encoded on one line, without soft
-// breaks; a ":" is encoded too where the name holds "END:VNOTE", which would
-// otherwise end the envelope.
+// The name ("name.ext" or "folder\name.ext") is UTF-8 when it is well-formed
+// UTF-8 with a character above ASCII, and is then kept; otherwise it is taken
+// as Windows-1252 and converted. It is quoted-printable encoded on one line,
+// without soft breaks; a ":" is encoded too where the name holds "END:VNOTE",
+// which would otherwise end the envelope.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "service/formats/record_reader.h"
 
+#include <optional>
+
 #include "service/formats/base64_codec.h"
 #include "service/formats/code_page.h"
 #include "service/formats/property_line.h"
@@ -26,7 +28,35 @@ bool FitsOnTextLine(std::string_view bytes) {
 
 bool HasLineBreak(std::string_view value) { return value.find_first_of("\r\n") != std::string_view::npos; }
 
-std::string CleanLine(std::string_view line) {
+// The character set a property names, or empty.
+std::string_view CharsetOf(std::string_view property) {
+  constexpr std::string_view kCharset = ";CHARSET=";
+  const size_t start = property.find(kCharset);
+  if (start == std::string_view::npos) return {};
+  const std::string_view rest = property.substr(start + kCharset.size());
+  return rest.substr(0, rest.find(';'));
+}
+
+// A value as UTF-8 text for naming files: a value in another labelled
+// character set is converted when that set is known.
+std::string NamingText(const PropertyLine& parsed) {
+  const std::string_view charset = CharsetOf(parsed.property);
+  if (!charset.empty() && charset != "UTF-8") {
+    if (std::optional<std::string> converted = CharsetToUtf8(charset, parsed.value)) return *std::move(converted);
+  }
+  return TextAsUtf8(parsed.value);
+}
+
+// A line as the PC gets it, and its value as UTF-8 text for naming files.
+struct CleanedLine {
+  std::string line;
+  std::string text;
+};
+
+// Values labelled UTF-8 become Windows-1252 under an ISO-8859-1 label only
+// when that label is true for every character; any other value keeps its
+// UTF-8 label and bytes, so that nothing is replaced.
+CleanedLine CleanLine(std::string_view line) {
   PropertyLine parsed = PropertyLine::Parse(line);
   bool multiline = false;
   if (parsed.RemoveFromProperty(";ENCODING=QUOTED-PRINTABLE")) {
@@ -34,12 +64,13 @@ std::string CleanLine(std::string_view line) {
     multiline = HasLineBreak(parsed.value);
   } else if (parsed.PropertyContains(";ENCODING=BASE64")) {
     std::string decoded = Base64Decode(parsed.value);
-    if (!FitsOnTextLine(decoded)) return parsed.Join();
+    if (!FitsOnTextLine(decoded)) return {parsed.Join(), parsed.value};
     parsed.RemoveFromProperty(";ENCODING=BASE64");
     parsed.value = std::move(decoded);
   }
+  std::string text = NamingText(parsed);
   const size_t charset = parsed.property.find(";CHARSET=UTF-8");
-  if (charset != std::string::npos) {
+  if (charset != std::string::npos && IsLatin1Utf8(parsed.value)) {
     parsed.property.replace(charset, 14, ";CHARSET=ISO-8859-1");
     parsed.value = Utf8ToWindows1252(parsed.value);
   }
@@ -49,22 +80,22 @@ std::string CleanLine(std::string_view line) {
     parsed.property += ";ENCODING=QUOTED-PRINTABLE";
     parsed.value = QuotedPrintableOnOneLine(parsed.value);
   }
-  return parsed.Join();
+  return {parsed.Join(), std::move(text)};
 }
 
-void KeepName(std::string& target, std::string_view line, size_t limit) {
-  const PropertyLine parsed = PropertyLine::Parse(line);
-  std::string_view value = parsed.value;
-  if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
-  target.assign(value.substr(0, limit));
+void KeepName(std::string& target, std::string_view text, size_t limit) {
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  target.assign(text);
+  CutToCharacters(target, limit);
 }
 
-void CollectNames(std::string_view line, const RecordNameLimits& limits, RecordNames& names) {
-  if (StartsWithIgnoringCase(line, "N")) KeepName(names.n, line, limits.n);
-  if (StartsWithIgnoringCase(line, "FN")) KeepName(names.fn, line, limits.fn);
-  if (StartsWithIgnoringCase(line, "SUMMARY")) KeepName(names.summary, line, limits.summary);
+void CollectNames(const CleanedLine& cleaned, const RecordNameLimits& limits, RecordNames& names) {
+  const std::string_view line = cleaned.line;
+  if (StartsWithIgnoringCase(line, "N")) KeepName(names.n, cleaned.text, limits.n);
+  if (StartsWithIgnoringCase(line, "FN")) KeepName(names.fn, cleaned.text, limits.fn);
+  if (StartsWithIgnoringCase(line, "SUMMARY")) KeepName(names.summary, cleaned.text, limits.summary);
   if (StartsWithIgnoringCase(line, "DESCRIPTION"))
-    KeepName(names.description, line, limits.description);
+    KeepName(names.description, cleaned.text, limits.description);
 }
 
 }  // namespace
@@ -83,9 +114,9 @@ bool ReadRecord(LineReader& reader, std::string_view type, const RecordNameLimit
 
   while (reader.Next(line)) {
     EnsureLineFeed(line);
-    const std::string cleaned = CleanLine(line);
+    const CleanedLine cleaned = CleanLine(line);
     CollectNames(cleaned, limits, record.names);
-    record.text += cleaned;
+    record.text += cleaned.line;
     if (EqualsIgnoringCase(line, endLine)) return true;
   }
   return false;

@@ -7,8 +7,9 @@
 //    then it is written back as one quoted-printable line ("=0D=0A"), so that
 //    the property stays on one line; a ";ENCODING=BASE64" value is decoded
 //    likewise unless its bytes are binary (a photo), which stay encoded;
-//  - ";CHARSET=UTF-8" becomes ";CHARSET=ISO-8859-1" and the value is
-//    converted from UTF-8 to Windows-1252;
+//  - a ";CHARSET=UTF-8" value whose every character is in ISO-8859-1 gets
+//    ";CHARSET=ISO-8859-1" and is converted to Windows-1252; any other value
+//    keeps its UTF-8 label and bytes (nothing is replaced by spaces);
 //  - every line of the text ends with "\n".
 // Four values are copied out for naming the file (see RecordNames).
 #pragma once
@@ -21,7 +22,7 @@
 
 namespace tidewell::formats {
 
-// How many bytes of each naming value the caller keeps; longer values are cut.
+// How many characters of each naming value the caller keeps; longer values are cut.
 struct RecordNameLimits {
   size_t n = 0;
   size_t fn = 0;
@@ -32,9 +33,10 @@ struct RecordNameLimits {
 inline constexpr RecordNameLimits kContactNameLimits{33, 64, 1024, 1024};
 inline constexpr RecordNameLimits kCalendarNameLimits{32, 1024, 90, 1024};
 
-// Cleaned (Windows-1252) values, without name, parameters, ":" or line end.
-// When a property occurs more than once, the last one counts. "n" is taken
-// from every property whose name begins with "N" (NOTE and NICKNAME too).
+// Decoded values as UTF-8 text (see TextAsUtf8), without name, parameters,
+// ":" or line end, cut to the limits in characters. When a property occurs
+// more than once, the last one counts. "n" is taken from every property whose
+// name begins with "N" (NOTE and NICKNAME too).
 struct RecordNames {
   std::string n;
   std::string fn;

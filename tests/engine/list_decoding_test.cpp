@@ -35,25 +35,24 @@ INSTANTIATE_TEST_SUITE_P(Values, Base64Test,
                                          TextCase{"NoPadding", "YWJj", "abc"}),
                          tidewell::test::CaseName());
 
-// From the conversion rules: Latin letters keep their one-byte form, the
-// typographic range maps, Greek capitals and a few symbols become spaces,
-// and every other high byte becomes one space.
-class Utf8ToWindows1252Test : public testing::TestWithParam<TextCase> {};
-TEST_P(Utf8ToWindows1252Test, Converts) { EXPECT_EQ(Utf8ToWindows1252(GetParam().input), GetParam().expected); }
+// Titles keep every character of the handset's UTF-8, whatever script; only
+// control bytes that would disturb the list lines are dropped.
+class ListTextTest : public testing::TestWithParam<TextCase> {};
+TEST_P(ListTextTest, KeepsEveryCharacter) { EXPECT_EQ(ListText(GetParam().input), GetParam().expected); }
 INSTANTIATE_TEST_SUITE_P(
-    Values, Utf8ToWindows1252Test,
-    testing::Values(TextCase{"AccentedLatin", "Caf\xC3\xA9 \xC3\x9C", "Caf\xE9 \xDC"},
-                    TextCase{"NoBreakSpaceAndC1", "\xC2\xA0\xC2\x81\xC2\x80", "\xA0\x81  "},
-                    TextCase{"EuroAndQuotes", "\xE2\x82\xAC\xE2\x80\x9C\xE2\x84\xA2", "\x80\x93\x99"},
-                    TextCase{"CapitalDeltaAndCheckMark", "a\xCE\x94" "b\xE2\x9C\x93", "a b "},
-                    TextCase{"ZCaronIsNotMapped", "\xC5\xBD", "  "},
-                    TextCase{"FourByteSequenceGivesFourSpaces", "\xF0\x9F\x98\x80", "    "},
+    Values, ListTextTest,
+    testing::Values(TextCase{"AccentedLatin", "Caf\xC3\xA9 \xC3\x9C", "Caf\xC3\xA9 \xC3\x9C"},
+                    TextCase{"EuroAndQuotes", "\xE2\x82\xAC\xE2\x80\x9C\xE2\x84\xA2", "\xE2\x82\xAC\xE2\x80\x9C\xE2\x84\xA2"},
+                    TextCase{"GreekDelta", "\xCE\x94\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1.jpg", "\xCE\x94\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1.jpg"},
+                    TextCase{"TraditionalChinese", "\xE7\x9B\xB8\xE7\x89\x87.jpg", "\xE7\x9B\xB8\xE7\x89\x87.jpg"},
+                    TextCase{"FourByteEmoji", "\xF0\x9F\x99\x82.png", "\xF0\x9F\x99\x82.png"},
                     TextCase{"ControlsDroppedLineEndsKept", "a\x01\tb\r\n", "ab\r\n"}),
     tidewell::test::CaseName());
 
 TEST(PropertyValueTest, DecodesByEncodingAndCharset) {
   EXPECT_EQ(DecodePropertyValue("SUMMARY:plain:text"), "plain:text");
-  EXPECT_EQ(DecodePropertyValue("SUMMARY;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Caf=C3=A9"), "Caf\xE9");
+  EXPECT_EQ(DecodePropertyValue("SUMMARY;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Caf=C3=A9"), "Caf\xC3\xA9");
+  EXPECT_EQ(DecodePropertyValue("SUMMARY;CHARSET=UTF-8;ENCODING=BASE64:8J+Zgi5wbmc="), "\xF0\x9F\x99\x82.png");
   EXPECT_EQ(DecodePropertyValue("SUMMARY;ENCODING=BASE64:aGVsbG8="), "hello");
   EXPECT_EQ(DecodePropertyValue("SUMMARY;CHARSET=SHIFT_JIS:abc"), "");
   EXPECT_EQ(DecodePropertyValue("SUMMARY;ENCODING=QUOTED-PRINTABLE:a=00b"), "a");
@@ -86,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"SoftBrokenQuotedPrintable",
                  "BEGIN:VNOTE\r\nSUMMARY;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Caf=\r\n=C3=A9 "
                  "=CE=94\r\nX-PN-INDEX:3\r\nEND:VNOTE\r\n",
-                 "Caf\xE9  :3\r\n", 1},
+                 "Caf\xC3\xA9 \xCE\x94:3\r\n", 1},
         ListCase{"LinesOutsideRecordsAndTailIgnored",
                  "SUMMARY:x\r\nBEGIN:VNOTE\r\nBODY:y\r\nX-PN-INDEX:1\r\nEND:VNOTE\r\nBEGIN:VNOTE", "1\r\n", 1}),
     tidewell::test::CaseName());

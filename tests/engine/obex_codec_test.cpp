@@ -51,8 +51,23 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"LongestThatFits", std::string(63, 'a'), NameOf(63)},
         // 64 bytes need 130 bytes of UTF-16: too long, no value bytes.
         NameCase{"TooLong", std::string(64, 'a'), {0x01, 0x00, 0x03}},
-        // Windows-1252 0x80 is the euro sign, 0xE9 e-acute.
-        NameCase{"Windows1252", "\x80\xE9", {0x01, 0x00, 0x09, 0x20, 0xAC, 0x00, 0xE9, 0x00, 0x00}}),
+        // Bytes that are no UTF-8 are Windows-1252: 0x80 is the euro sign, 0xE9 e-acute.
+        NameCase{"Windows1252", "\x80\xE9", {0x01, 0x00, 0x09, 0x20, 0xAC, 0x00, 0xE9, 0x00, 0x00}},
+        // UTF-8 names keep every character; above U+FFFF as a surrogate pair.
+        NameCase{"GreekUtf8", "\xCE\x94\xCE\xAD", {0x01, 0x00, 0x09, 0x03, 0x94, 0x03, 0xAD, 0x00, 0x00}},
+        NameCase{"ChineseUtf8", "\xE7\x9B\xB8\xE7\x89\x87", {0x01, 0x00, 0x09, 0x76, 0xF8, 0x72, 0x47, 0x00, 0x00}},
+        NameCase{"EmojiAsSurrogatePair", "\xF0\x9F\x99\x82", {0x01, 0x00, 0x09, 0xD8, 0x3D, 0xDE, 0x42, 0x00, 0x00}},
+        // The limit counts UTF-16 units: 63 two-byte Greek letters still fit.
+        NameCase{"LongestGreekThatFits", [] {
+                   std::string name;
+                   for (int i = 0; i < 63; ++i) name += "\xCE\x94";
+                   return name;
+                 }(), [] {
+                   Bytes header{0x01, 0x00, 0x83};
+                   for (int i = 0; i < 63; ++i) header.insert(header.end(), {0x03, 0x94});
+                   header.insert(header.end(), {0x00, 0x00});
+                   return header;
+                 }()}),
     tidewell::test::CaseName());
 
 TEST(ParseHeadersTest, ReadsEveryFormAndStopsAfterTen) {

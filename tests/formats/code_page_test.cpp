@@ -82,5 +82,42 @@ TEST(CodePageTest, RecognisesUtf8) {
   EXPECT_FALSE(IsNonAsciiUtf8("\xC3"));             // truncated
 }
 
+// The ISO-8859-1 label is given only where it is true for every character:
+// then the Windows-1252 bytes read back as exactly the same text.
+TEST(CodePageTest, Latin1TextIsRecognisedAndRoundTripsExactly) {
+  for (const char* latin1 : {"", "plain ASCII\r\n", "Caf\xC3\xA9 \xC3\xBF\xC2\xA0\xC2\xA5", "\xC2\x81\xC2\x9E"}) {
+    EXPECT_TRUE(IsLatin1Utf8(latin1)) << latin1;
+    EXPECT_EQ(Windows1252ToUtf8(Utf8ToWindows1252(latin1)), latin1);
+  }
+  for (const char* other : {"\xE2\x82\xAC", "\xE2\x80\x9Cq\xE2\x80\x9D", "\xCE\x94", "\xD0\x96", "\xE7\x9B\xB8",
+                            "\xF0\x9F\x99\x82", "a\tb", "\xC2\x80", "\xC5\xBD", "B\xE9la"}) {
+    EXPECT_FALSE(IsLatin1Utf8(other)) << other;
+  }
+}
+
+TEST(CodePageTest, TextAsUtf8KeepsUtf8AndReadsOtherBytesAsWindows1252) {
+  EXPECT_EQ(TextAsUtf8("\xCE\x94\xF0\x9F\x99\x82 \xE7\x9B\xB8"), "\xCE\x94\xF0\x9F\x99\x82 \xE7\x9B\xB8");
+  EXPECT_EQ(TextAsUtf8("B\xE9la \x80"), "B\xC3\xA9la \xE2\x82\xAC");
+  EXPECT_EQ(TextAsUtf8("\xC3\xA9\xE9"), "\xC3\xA9\xC3\xA9");  // one character of each
+  EXPECT_EQ(TextAsUtf8("\xF0\x9F\x99"), "\xC3\xB0\xC5\xB8\xE2\x84\xA2");  // a cut emoji is no UTF-8
+}
+
+TEST(CodePageTest, ConvertsKnownLabelledCharsetsOnly) {
+  EXPECT_EQ(CharsetToUtf8("Shift_JIS", "\x88\xC0\x93\xA1"), "\xE5\xAE\x89\xE8\x97\xA4");
+  EXPECT_EQ(CharsetToUtf8("BIG5", "\xAC\xDB\xA4\xF9"), "\xE7\x9B\xB8\xE7\x89\x87");
+  EXPECT_EQ(CharsetToUtf8("KOI8-R", "\xED\xC9\xD2"), "\xD0\x9C\xD0\xB8\xD1\x80");
+  EXPECT_EQ(CharsetToUtf8("SHIFT_JIS", "\x88"), std::nullopt);  // cut inside a character
+  EXPECT_EQ(CharsetToUtf8("X-UNKNOWN", "abc"), std::nullopt);
+  EXPECT_EQ(CharsetToUtf8("UTF-7", "abc"), std::nullopt);  // not a set records use for names
+}
+
+TEST(CodePageTest, CutsBetweenCharacters) {
+  std::string text = "a\xCE\x94\xF0\x9F\x99\x82\xE7\x9B\xB8";
+  CutToCharacters(text, 3);
+  EXPECT_EQ(text, "a\xCE\x94\xF0\x9F\x99\x82");
+  CutToCharacters(text, 0);
+  EXPECT_EQ(text, "");
+}
+
 }  // namespace
 }  // namespace tidewell::formats

@@ -79,7 +79,7 @@ TEST_P(EnvelopeRoundTripTest, ReadGivesBackBytesAndName) {
   Envelope envelope;
   ASSERT_EQ(ReadEnvelope(reader, envelope), EnvelopeStatus::Read);
   EXPECT_TRUE(envelope.body == data);
-  EXPECT_EQ(envelope.fileName, name);
+  EXPECT_EQ(envelope.fileName, "Music\\B\xC3\xA9la (1).mp3");  // Windows-1252 written, UTF-8 read
   EXPECT_EQ(envelope.summary, "");
   ASSERT_EQ(ReadEnvelope(reader, envelope), EnvelopeStatus::Read);
   EXPECT_EQ(envelope.body, "second");
@@ -137,15 +137,32 @@ INSTANTIATE_TEST_SUITE_P(
                  EnvelopeStatus::Unterminated, ""}),
     test::CaseName());
 
-TEST(EnvelopeReadTest, DecodesSummaryAndNameToWindows1252) {
+TEST(EnvelopeReadTest, KeepsSummaryAndNameAsTheHandsetsText) {
   Envelope envelope;
   ASSERT_EQ(Read("BEGIN:VNOTE\nVERSION:1.1\nSUMMARY;ENCODING=BASE64:w6k=\n"
-                 "X-PN-FILENAME:Z\xC5\xBD.txt\nEND:VNOTE\n",
+                 "X-PN-FILENAME:Z\xC5\xBD\xE2\x82\xAC.txt\nEND:VNOTE\n",
                  envelope),
             EnvelopeStatus::Read);
-  EXPECT_EQ(envelope.summary, "\xE9");
-  EXPECT_EQ(envelope.fileName, "Z  .txt");
+  EXPECT_EQ(envelope.summary, "\xC3\xA9");
+  EXPECT_EQ(envelope.fileName, "Z\xC5\xBD\xE2\x82\xAC.txt");
   EXPECT_TRUE(envelope.body.empty());
+  // Bytes that are no UTF-8 are read as Windows-1252.
+  ASSERT_EQ(Read("BEGIN:VNOTE\nVERSION:1.1\nX-PN-FILENAME:B\xE9la\x80\nEND:VNOTE\n", envelope), EnvelopeStatus::Read);
+  EXPECT_EQ(envelope.fileName, "B\xC3\xA9la\xE2\x82\xAC");
+}
+
+// Names in any script come back exactly as they were written.
+TEST(EnvelopeReadTest, Utf8NamesRoundTripUnchanged) {
+  for (const std::string name : {"\xCE\x94\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1.jpg", "\xE7\x9B\xB8\xE7\x89\x87.jpg",
+                                 "\xF0\x9F\x99\x82.png", "\xD0\x9C\xD0\xB8\xD1\x80\\\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC.txt"}) {
+    std::string text;
+    ASSERT_TRUE(WriteEnvelope("x", name, text));
+    MemoryByteSource source(text);
+    LineReader reader(source, LineEnd::Strip);
+    Envelope envelope;
+    ASSERT_EQ(ReadEnvelope(reader, envelope), EnvelopeStatus::Read) << name;
+    EXPECT_EQ(envelope.fileName, name);
+  }
 }
 
 // The media flow's name and summary buffers hold 520 bytes: longer values
@@ -160,6 +177,11 @@ TEST(EnvelopeReadTest, CutsValuesToTheirBuffers) {
   EXPECT_EQ(envelope.summary->size(), 519u);
   EXPECT_EQ(envelope.fileName->size(), 519u);
   EXPECT_EQ(envelope.body, "abc");
+  // A cut never splits a character: 519 bytes of two-byte letters keep 259.
+  std::string greek;
+  for (int i = 0; i < 300; ++i) greek += "\xCE\x94";
+  ASSERT_EQ(Read("BEGIN:VNOTE\nVERSION:1.1\nX-PN-FILENAME:" + greek + "\nEND:VNOTE\n", envelope), EnvelopeStatus::Read);
+  EXPECT_EQ(envelope.fileName, greek.substr(0, 518));
 }
 
 }  // namespace

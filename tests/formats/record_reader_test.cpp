@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/case_name.h"
+
 namespace tidewell::formats {
 namespace {
 
@@ -35,8 +37,65 @@ TEST(RecordReaderTest, CleansValuesForThePc) {
             "NOTE:a b c\n"
             "TEL;CELL:123\n"
             "END:VCARD\n");
-  EXPECT_EQ(record.names.fn, "Ann M\xFCller");
+  EXPECT_EQ(record.names.fn, "Ann M\xC3\xBCller");  // names are UTF-8 text for file names
   EXPECT_EQ(record.names.n, "a b c");  // NOTE begins with N too; the last one counts
+}
+
+// A UTF-8 value becomes Windows-1252 under an ISO-8859-1 label only when the
+// label is true for every character; any other value keeps its UTF-8 label
+// and bytes, one line as the rules for the line say, and names it exactly.
+struct CharsetCase {
+  const char* name;
+  std::string line;
+  std::string cleaned;
+  std::string nameText;
+};
+
+class CharsetRuleTest : public testing::TestWithParam<CharsetCase> {};
+
+TEST_P(CharsetRuleTest, KeepsEveryCharacter) {
+  Record record;
+  ASSERT_TRUE(Read("BEGIN:VCARD\n" + GetParam().line + "END:VCARD\n", "VCARD", record));
+  EXPECT_EQ(record.text, "BEGIN:VCARD\n" + GetParam().cleaned + "END:VCARD\n");
+  EXPECT_EQ(record.names.fn, GetParam().nameText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CharsetRuleTest,
+    testing::Values(
+        CharsetCase{"Latin1AccentsAsToday", "FN;CHARSET=UTF-8:Caf\xC3\xA9 \xC3\x9C\xC2\xA0\n",
+                    "FN;CHARSET=ISO-8859-1:Caf\xE9 \xDC\xA0\n", "Caf\xC3\xA9 \xC3\x9C\xC2\xA0"},
+        CharsetCase{"EuroIsNotLatin1", "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:5 =E2=82=AC\n",
+                    "FN;CHARSET=UTF-8:5 \xE2\x82\xAC\n", "5 \xE2\x82\xAC"},
+        CharsetCase{"CurlyQuotes", "FN;CHARSET=UTF-8:\xE2\x80\x9C" "Ann\xE2\x80\x9D\n",
+                    "FN;CHARSET=UTF-8:\xE2\x80\x9C" "Ann\xE2\x80\x9D\n", "\xE2\x80\x9C" "Ann\xE2\x80\x9D"},
+        CharsetCase{"GreekWithLatin1", "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=CE=94=CE=AD =C3=A9\n",
+                    "FN;CHARSET=UTF-8:\xCE\x94\xCE\xAD \xC3\xA9\n", "\xCE\x94\xCE\xAD \xC3\xA9"},
+        CharsetCase{"CyrillicBase64", "FN;CHARSET=UTF-8;ENCODING=BASE64:0JzQuNGA\n",
+                    "FN;CHARSET=UTF-8:\xD0\x9C\xD0\xB8\xD1\x80\n", "\xD0\x9C\xD0\xB8\xD1\x80"},
+        CharsetCase{"TraditionalChinese", "FN;CHARSET=UTF-8:\xE9\x99\xB3\xE5\xA4\xA7\xE6\x96\x87\n",
+                    "FN;CHARSET=UTF-8:\xE9\x99\xB3\xE5\xA4\xA7\xE6\x96\x87\n", "\xE9\x99\xB3\xE5\xA4\xA7\xE6\x96\x87"},
+        CharsetCase{"FourByteEmoji", "FN;CHARSET=UTF-8:Ann \xF0\x9F\x99\x82\n",
+                    "FN;CHARSET=UTF-8:Ann \xF0\x9F\x99\x82\n", "Ann \xF0\x9F\x99\x82"},
+        CharsetCase{"MultilineStaysQuotedPrintable",
+                    "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=CE=94=0D=0A=E2=82=AC\n",
+                    "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=CE=94=0D=0A=E2=82=AC\n", "\xCE\x94\n\xE2\x82\xAC"},
+        CharsetCase{"TabIsKept", "FN;CHARSET=UTF-8:a\tb\n", "FN;CHARSET=UTF-8:a\tb\n", "a\tb"},
+        CharsetCase{"BytesThatAreNoUtf8StayAsSent", "FN;CHARSET=UTF-8:B\xE9la\n", "FN;CHARSET=UTF-8:B\xE9la\n",
+                    "B\xC3\xA9la"},
+        CharsetCase{"ShiftJisKeepsItsBytesAndNamesInJapanese", "FN;CHARSET=SHIFT_JIS:\x88\xC0\x93\xA1\n",
+                    "FN;CHARSET=SHIFT_JIS:\x88\xC0\x93\xA1\n", "\xE5\xAE\x89\xE8\x97\xA4"},
+        CharsetCase{"UnlabelledUtf8NamesItsFile", "FN:\xE5\xAE\x89\xE8\x97\xA4\n", "FN:\xE5\xAE\x89\xE8\x97\xA4\n",
+                    "\xE5\xAE\x89\xE8\x97\xA4"}),
+    test::CaseName());
+
+// Naming values are cut to the caller's limit in characters, never inside one.
+TEST(RecordReaderTest, CutsNamesBetweenCharacters) {
+  std::string chinese;
+  for (int i = 0; i < 70; ++i) chinese += "\xE7\x9B\xB8";
+  Record record;
+  ASSERT_TRUE(Read("BEGIN:VCARD\nFN;CHARSET=UTF-8:" + chinese + "\nEND:VCARD\n", "VCARD", record));
+  EXPECT_EQ(record.names.fn, chinese.substr(0, 64 * 3));
 }
 
 TEST(RecordReaderTest, KeepsMultilineValuesOnOneLine) {

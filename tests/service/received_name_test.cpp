@@ -15,7 +15,7 @@ std::string Euros(int count) {
 
 struct RecordNameCase {
   const char* label;
-  std::string received;  // Windows-1252, as the record reader hands it over
+  std::string received;  // UTF-8 from the record reader; other bytes are Windows-1252
   std::string expected;  // UTF-8 file base name
 };
 
@@ -36,6 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
         RecordNameCase{"TraversalLosesItsSlashes", "../../etc/passwd", "....etcpasswd"},
         RecordNameCase{"ControlCharactersDropOrBecomeUnderscore", "a\tb\x7F" "c", "ab_c"},
         RecordNameCase{"Windows1252BecomesUtf8", "M\xFCller", "M\xC3\xBCller"},
+        RecordNameCase{"Utf8KeepsEveryCharacter",
+                       "M\xC3\xBCller \xE2\x80\x9C\xE2\x82\xAC\xE2\x80\x9D \xCE\x94\xCE\xAD \xD0\x96 \xE7\x9B\xB8 \xF0\x9F\x99\x82",
+                       "M\xC3\xBCller \xE2\x80\x9C\xE2\x82\xAC\xE2\x80\x9D \xCE\x94\xCE\xAD \xD0\x96 \xE7\x9B\xB8 \xF0\x9F\x99\x82"},
+        RecordNameCase{"Utf8YenSignGoes", "a\xC2\xA5z\xE7\x9B\xB8", "az\xE7\x9B\xB8"},
+        RecordNameCase{"Utf8C1ControlBecomesUnderscore", "a\xC2\x85" "b", "a_b"},
         // The printable signs 0xA0..0xBF become two-byte characters whose second
         // byte looks like a C1 control's: they are kept.
         RecordNameCase{"PrintableSignsA0ToBFKept", "\xA9 \xB0\xBD\xA3", "\xC2\xA9 \xC2\xB0\xC2\xBD\xC2\xA3"},
@@ -79,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         MediaNameCase{"ControlCharactersReplaced", "a\r\nb", "", "a__b"},
         MediaNameCase{"BytesWithoutACharacterReplaced", "\x81\\b\x8E", "_", "b_"},
         MediaNameCase{"Windows1252BecomesUtf8", "caf\xE9.mp3", "", "caf\xC3\xA9.mp3"},
+        MediaNameCase{"Utf8NamesKeepEveryCharacter", "\xCE\x86\xCE\xBB\xCE\xBC\xCF\x80\xCE\xBF\xCF\x85\\\xF0\x9F\x99\x82 \xE7\x9B\xB8\xE7\x89\x87.png",
+                      "\xCE\x86\xCE\xBB\xCE\xBC\xCF\x80\xCE\xBF\xCF\x85", "\xF0\x9F\x99\x82 \xE7\x9B\xB8\xE7\x89\x87.png"},
         MediaNameCase{"PrintableSignsA0ToBFKept", "\xA9\xB0\\\xBD\xA3.jpg", "\xC2\xA9\xC2\xB0", "\xC2\xBD\xC2\xA3.jpg"},
         MediaNameCase{"LongNameKeepsItsExtension", std::string(300, 'a') + ".jpg", "", std::string(242, 'a') + ".jpg"},
         MediaNameCase{"LongFolderCut", std::string(300, 'f') + "\\a", std::string(255, 'f'), "a"}),
