@@ -7,6 +7,7 @@
 #include "platform/result_codes.h"
 #include "platform/serial_port.h"
 #include "platform/state_folder.h"
+#include "service/backup_files.h"
 #include "service/object_catalogue.h"
 #include "service/object_kinds.h"
 #include "service/receive_flows.h"
@@ -99,7 +100,8 @@ void TransferService::SetWorkingPaths(int mode, int kind, const char* folder) {
     case TRANSFER_MODE_BACKUP: {
       const fs::path base = mode == TRANSFER_MODE_RESTORE ? RestoreCopiesFolder() : fs::path(folder);
       for (size_t index = 0; index < kBackupStoreCount; ++index) {
-        job_.paths[index] = (base / BackupStores()[index].localName).string();
+        const std::string name = BackupStores()[index].localName;
+        job_.paths[index] = (base / (mode == TRANSFER_MODE_BACKUP ? BackupPartName(name) : name)).string();
       }
       job_.itemCount = static_cast<int>(kBackupItemCount);
       break;
@@ -194,6 +196,13 @@ int TransferService::GetObject(NoticeWindow* window, const char* port, int mode,
       const bool forOutlook = (outlook & 0xFF) == 1;
       result = RunConversion([&] { return ConvertReceived(job_, window, mode, kind, folder, forOutlook); });
       ReportError(result, lastError);
+    }
+    if (mode == TRANSFER_MODE_BACKUP) {
+      if (result == RS_NORMAL) {
+        result = PublishBackupFiles(folder, job_.lastError);
+        ReportError(result, lastError);
+      }
+      RemoveBackupParts(folder);
     }
   } else {
     ReportError(result, lastError);

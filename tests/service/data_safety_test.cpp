@@ -15,6 +15,7 @@
 #include "end_to_end_support.h"
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
+#include "service/object_catalogue.h"
 
 namespace tidewell::service {
 namespace {
@@ -112,6 +113,39 @@ TEST(DataSafety, TwoProcessesReceivingAtOnceEachGetExactlyTheirOwnContacts) {
     for (const std::string& name : names) EXPECT_TRUE(name.starts_with(prefixes[i])) << name;
   }
   EXPECT_FALSE(fs::exists(env.WorkFolder()));
+}
+
+
+// A backup that fails half way leaves the earlier backup in its folder as it
+// was, with nothing of the failed run beside it; a whole one replaces it.
+TEST(DataSafety, FailedBackupKeepsTheEarlierBackupAndAWholeOneReplacesIt) {
+  IsolatedEnvironment env;
+  EmulatedHandset handset(env.Root() / "store");
+  for (const BackupStore& store : BackupStores()) handset.Put(store.handsetObject, "");
+  const std::string note = "BEGIN:VNOTE\r\nVERSION:1.1\r\nBODY;ENCODING=BASE64:YWJj\r\nEND:VNOTE\r\n";
+  handset.Put("telecom/pn_vid.vnt", note);
+  handset.Put("telecom/pn_dm_usi.vnt", note + note);
+  const fs::path folder = env.Root() / "backup";
+  WriteBytes(folder / "cal.vcs", "earlier calendar");
+  WriteBytes(folder / "pn_vid.vnt", "earlier video");
+  FerrantLibrary ferrant;
+  NoticeRecorder window;
+  int started = 0;
+  window.onPost = [&](const Notice& notice) {
+    if (notice.message == WM_STATUSNOTICE_DATASTART && ++started == 20) ferrant.abort();
+  };
+  int lastError = 0;
+  EXPECT_EQ(ferrant.get(window.Window(), handset.Port().c_str(), 5, "5863 5863", 0, folder.c_str(), &lastError, 0),
+            RS_ERR_ABORT);
+  EXPECT_EQ(ListNames(folder), (std::vector<std::string>{"cal.vcs", "pn_vid.vnt"}));
+  EXPECT_EQ(ReadBytes(folder / "cal.vcs"), "earlier calendar");
+  EXPECT_EQ(ReadBytes(folder / "pn_vid.vnt"), "earlier video");
+
+  window.onPost = nullptr;
+  EXPECT_EQ(ferrant.get(window.Window(), handset.Port().c_str(), 5, "5863 5863", 0, folder.c_str(), &lastError, 0),
+            RS_NORMAL);
+  EXPECT_EQ(ListNames(folder), (std::vector<std::string>{"pn_dm_usi.vnt", "pn_vid.vnt"}));
+  EXPECT_EQ(ReadBytes(folder / "pn_vid.vnt"), note);
 }
 
 }  // namespace

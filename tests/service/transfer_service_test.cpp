@@ -160,7 +160,10 @@ TEST_F(TransferServiceTest, BackupFillsThirtySixItemsWithoutWorkFolder) {
   const RecordedCall call = engine_.Calls().at(0);
   ASSERT_EQ(call.count, 36);
   EXPECT_EQ(call.items[0].recordEnd, "DESCRIPTION");
-  EXPECT_EQ(call.items[1].paths, (folder_ / "pn_vid.vnt").string());
+  // Written under a hidden part name, moved onto "pn_vid.vnt" when complete.
+  EXPECT_EQ(fs::path(call.items[1].paths).parent_path(), folder_);
+  EXPECT_TRUE(fs::path(call.items[1].paths).filename().string().starts_with(".ferrant-"));
+  EXPECT_TRUE(call.items[1].paths.ends_with("-backup-pn_vid.vnt.part"));
   EXPECT_EQ(call.items[1].objectName, "telecom/pn_vid.vnt");
   EXPECT_EQ(call.items[1].infoName, "telecom/pn_vid/info.log");
   EXPECT_EQ(call.items[17].objectName, "telecom/pn_dld_ima.vnt");
