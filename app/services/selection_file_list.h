@@ -16,7 +16,10 @@ namespace tidewell {
 
 inline constexpr char kFileListName[] = "~filelist.tmp";
 
-// One line of the list: Title:Name:Index, split at its last two colons.
+// One line of the list: Title:Name:Index, split at its last two colons. Title
+// and Name are the handset's text as UTF-8 (the Linux system text); no byte of
+// a UTF-8 character is a colon, so lines are split and written back with
+// every character as it was.
 struct FileListEntry {
   int32_t index = 0;
   bool selected = false;

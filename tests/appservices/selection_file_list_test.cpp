@@ -131,6 +131,24 @@ TEST_F(SelectionFileListTest, UpdateKeepsTheChosenLinesAndBlanksTheRest) {
   EXPECT_EQ(list_.Read(Folder(), records), UI_ERR_GETLIST);  // blank lines do not parse
 }
 
+// The engine writes the handset's titles and names as UTF-8: whatever the
+// script, a chosen line is written back exactly, so the engine fetches that
+// very file.
+TEST_F(SelectionFileListTest, Utf8TitlesAndNamesAreKeptExactly) {
+  const std::string lines[] = {"\xCE\x94\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1.jpg:\xCE\x94\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1:1",
+                               "\xE7\x9B\xB8\xE7\x89\x87.jpg:\xE7\x9B\xB8\xE7\x89\x87:2",
+                               "\xF0\x9F\x99\x82.png:\xF0\x9F\x99\x82:3",
+                               "\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D \xD0\x9C\xD0\xB8\xD1\x80 Caf\xC3\xA9.mp3:x:4"};
+  WriteBytes(WorkFile(), lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n");
+  std::vector<FileListEntry> records;
+  ASSERT_EQ(list_.Read(Folder(), records), 0);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[1].title, "\xE7\x9B\xB8\xE7\x89\x87.jpg");
+  EXPECT_EQ(records[2].name, "\xF0\x9F\x99\x82");
+  EXPECT_EQ(list_.Update({0, 1, 2, 3}), 0);
+  EXPECT_EQ(ReadBytes(WorkFile()), lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n");
+}
+
 TEST_F(SelectionFileListTest, UpdateReportsAFailedWrite) {
   WriteFourRecords();
   std::vector<FileListEntry> records;
