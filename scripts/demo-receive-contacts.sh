@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the handset emulator with a small phonebook, registered as a virtual
-# handset; the transfer service finds it, receives its contacts into a folder
-# (one file per contact) and prints what happened.
+# handset; tidewell-cli lists the ports it finds, receives the contacts into a
+# folder (one file per contact) and prints what happened.
 #
 #   scripts/demo-receive-contacts.sh [FOLDER]   (default ~/Tidewell-demo/<time>)
 set -euo pipefail
@@ -32,7 +32,8 @@ read -r port <&"${EMULATOR[0]}"
 echo "Handset emulator serves a phonebook of 4 cards on $port"
 
 status=0
-"$bin/tidewell-receive" "$out" || status=$?
+"$bin/tidewell-cli" ports || true
+"$bin/tidewell-cli" receive contacts "$out" || status=$?
 
 exec {EMULATOR[1]}>&-
 wait "$EMULATOR_PID" 2>/dev/null || true

@@ -195,6 +195,16 @@ std::vector<PortCandidate> ListHandsetPorts(const DiscoveryRoots& roots) {
   return candidates;
 }
 
+bool UsbIdOfPort(const DiscoveryRoots& roots, const std::string& devicePath, UsbId& id) {
+  std::error_code error;
+  fs::path device = fs::canonical(devicePath, error);
+  if (error) device = devicePath;
+  const auto tty = ReadUsbTty(roots.sysfs / "class" / "tty" / device.filename());
+  if (!tty || !tty->hasUsbId) return false;
+  id = tty->usbId;
+  return true;
+}
+
 std::string FindHandsetPort(const DiscoveryRoots& roots) {
   for (const PortCandidate& candidate : ListHandsetPorts(roots)) {
     if (candidate.chosen) return candidate.devicePath;

@@ -59,6 +59,10 @@ std::vector<PortCandidate> ListHandsetPorts(const DiscoveryRoots& roots);
 // The device path to open, or "" when no handset was found. Never fails loudly.
 std::string FindHandsetPort(const DiscoveryRoots& roots);
 
+// The USB ids of the device behind a port ("/dev/ttyUSB0", or a link to it
+// such as /dev/serial/by-id/...); false when it is no USB tty.
+bool UsbIdOfPort(const DiscoveryRoots& roots, const std::string& devicePath, UsbId& id);
+
 // "0a1b:2c3d".
 std::string FormatUsbId(const UsbId& id);
 // Reads "0a1b:2c3d" (hexadecimal, case-insensitive); false for anything else.

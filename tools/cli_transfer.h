@@ -1,0 +1,25 @@
+// The transfer commands of tidewell-cli: receive (all, or chosen from the
+// handset's title list), list and send, through the service library, with
+// the program's own message texts and a summary at the end.
+#pragma once
+
+#include "tools/cli_arguments.h"
+#include "tools/cli_ports.h"
+#include "tools/cli_progress.h"
+#include "tools/cli_service_library.h"
+
+namespace tidewell::cli {
+
+struct TransferSetup {
+  ServiceLibrary* service = nullptr;
+  PortRoots roots;
+  Verbosity verbosity = Verbosity::Normal;
+  bool terminal = false;  // standard output is a terminal
+};
+
+// Exit codes (cli_exit_codes.h).
+int RunReceive(const CliRequest& request, const TransferSetup& setup);
+int RunList(const CliRequest& request, const TransferSetup& setup);
+int RunSend(const CliRequest& request, const TransferSetup& setup);
+
+}  // namespace tidewell::cli
