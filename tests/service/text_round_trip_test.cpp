@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,42 @@ TEST_P(TextRoundTrip, MediaNamedInAnyScriptIsFetchedByNameAndSentBack) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, TextRoundTrip, ::testing::ValuesIn(kCases),
                          [](const auto& row) { return std::string(row.param.label); });
+
+// Real-world cards with Japanese names, in UTF-8 without a label or in
+// Shift_JIS with one: each file is named in Japanese and keeps the card's
+// bytes (Shift_JIS stays Shift_JIS under its own label).
+TEST(FixtureCardNames, JapaneseCardsAreSavedUnderTheirJapaneseNames) {
+  const char* source = std::getenv("TIDEWELL_SOURCE_DIR");
+  const fs::path fixtures = fs::path(source != nullptr ? source : TIDEWELL_SOURCE_ROOT) / "tests/formats/data/vcard";
+  const struct {
+    const char* file;
+    std::string name;
+    std::string line;
+  } rows[] = {
+      {"v40_sort_as.vcf", "\xE5\xAE\x89\xE8\x97\xA4 \xE3\x83\xAD\xE3\x82\xA4\xE3\x83\x89.vcf",
+       "FN:\xE5\xAE\x89\xE8\x97\xA4 \xE3\x83\xAD\xE3\x82\xA4\xE3\x83\x89\r\n"},
+      {"v21_japanese_2.vcf", "\xE5\xAE\x89\xE8\x97\xA4 \xE3\x83\xAD\xE3\x82\xA4\xE3\x83\x89 1.vcf",
+       "FN;CHARSET=SHIFT_JIS:\x88\xC0\x93\xA1 \x83\x8D\x83" "C\x83h 1\r\n"},
+      {"v30_japanese.vcf", "\xE4\xBC\x8A\xE8\x83\xBD \xE5\x9C\xAD\xE4\xB8\x80 \xE4\xBC\x8A\xE4\xBA\x88.vcf",
+       "FN;CHARSET=SHIFT_JIS:\x88\xC9\x94\\ \x8C\\\x88\xEA \x88\xC9\x97\\\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    IsolatedEnvironment env;
+    EmulatedHandset handset(env.Root() / "store");
+    FerrantLibrary ferrant;
+    NoticeRecorder window;
+    const fs::path folder = env.Root() / "user";
+    fs::create_directories(folder);
+    handset.Put("telecom/pb.vcf", kOwnerCard + ReadBytes(fixtures / row.file));
+    int lastError = 0;
+    ASSERT_EQ(ferrant.get(window.Window(), handset.Port().c_str(), 2, kPassword, 1, folder.c_str(), &lastError, 0),
+              RS_NORMAL);
+    ASSERT_EQ(ListNames(folder), std::vector<std::string>{row.name});
+    const std::string saved = ReadBytes(folder / row.name);
+    EXPECT_NE(saved.find(row.line), std::string::npos) << saved;
+  }
+}
 
 }  // namespace
 }  // namespace tidewell::service
