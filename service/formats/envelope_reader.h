@@ -6,8 +6,10 @@
 // it valid. BODY must be Base64 or quoted-printable and carry no CHARSET; it
 // is decoded. SUMMARY and X-PN-FILENAME are decoded by their encoding (none:
 // taken as is) and kept as the handset's UTF-8 text (bytes that are no UTF-8
-// taken as Windows-1252, see TextAsUtf8). Every other property,
-// X-PN-FILESIZE included, is ignored: the decoded body length counts.
+// taken as Windows-1252, see TextAsUtf8). A Base64 BODY must be well formed,
+// and a present X-PN-FILESIZE must equal the decoded body's length: a body
+// cut short or damaged on the way is never taken for the whole file. Every
+// other property is ignored.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,7 @@ enum class EnvelopeStatus {
   Unterminated,        // the input ended before "END:VNOTE"
   MissingVersion,      // the envelope had no VERSION property
   UnsupportedBody,     // BODY with CHARSET, or neither Base64 nor quoted-printable
+  DamagedBody,         // Base64 BODY not well formed, or not the X-PN-FILESIZE length
 };
 const char* EnvelopeStatusName(EnvelopeStatus status);
 

@@ -147,6 +147,23 @@ TEST_F(ReceiveFlows, MediaEnvelopesBecomeFilesInTheirSubfolders) {
   EXPECT_EQ(ReadBytes(folder_ / "NoName"), "b");
 }
 
+// A file cut short or damaged on the way is an analysis error, never a short
+// file under its name; the whole files before it stay.
+TEST_F(ReceiveFlows, DamagedMediaBodyIsAnAnalysisErrorKeepingOnlyWholeFiles) {
+  const std::string whole = Envelope("a.jpg", "AAEC");
+  const std::string sized = "X-PN-FILESIZE:3\r\n";
+  for (const std::string& damaged :
+       {Envelope("b.jpg", "AAE").insert(std::string("BEGIN:VNOTE\r\n").size(), sized),
+        Envelope("b.jpg", "").insert(std::string("BEGIN:VNOTE\r\n").size(), sized), Envelope("b.jpg", "AA*EC"),
+        Envelope("b.jpg", "AAECA")}) {
+    SCOPED_TRACE(damaged);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    EXPECT_EQ(Receive(6, whole + damaged + Envelope("c.jpg", "AAEC")), RS_ERR_ANALYSIS);
+    EXPECT_EQ(ListNames(folder_), (std::vector<std::string>{"a.jpg"}));
+  }
+}
+
 TEST_F(ReceiveFlows, SelectedMediaLandBesideTheListFile) {
   const fs::path listFile = folder_ / "~filelist.tmp";
   WriteBytes(listFile, "a.mp3\n");
