@@ -81,6 +81,7 @@ class HandsetEmulator::Impl {
   bool Deliver(const Reply& reply, const TransportFaults& transport);
   bool WriteCounted(std::span<const uint8_t> bytes, const TransportFaults& transport);
   bool WriteAll(std::span<const uint8_t> bytes);
+  bool WritePaced(std::span<const uint8_t> bytes, uint64_t bytesPerSecond);
   bool Pause(milliseconds duration);
   void HangUp();
   void Fail(const std::string& why);
@@ -144,7 +145,23 @@ bool HandsetEmulator::Impl::WriteCounted(std::span<const uint8_t> bytes, const T
     }
   }
   sessionBytes_ += static_cast<long long>(bytes.size());
-  return WriteAll(bytes);
+  return WritePaced(bytes, transport.bytesPerSecond);
+}
+
+// Slices of a fiftieth of a second keep a limited rate smooth.
+bool HandsetEmulator::Impl::WritePaced(std::span<const uint8_t> bytes, uint64_t bytesPerSecond) {
+  if (bytesPerSecond == 0) return WriteAll(bytes);
+  constexpr uint64_t kSlicesPerSecond = 50;
+  constexpr uint64_t kMillisecondsPerSecond = 1000;
+  const std::size_t slice = static_cast<std::size_t>(std::max<uint64_t>(1, bytesPerSecond / kSlicesPerSecond));
+  while (!bytes.empty()) {
+    const std::span<const uint8_t> piece = bytes.first(std::min(slice, bytes.size()));
+    if (!WriteAll(piece)) return false;
+    bytes = bytes.subspan(piece.size());
+    const auto pause = static_cast<milliseconds::rep>(piece.size() * kMillisecondsPerSecond / bytesPerSecond);
+    if (!Pause(milliseconds(std::max<milliseconds::rep>(1, pause)))) return false;
+  }
+  return true;
 }
 
 bool HandsetEmulator::Impl::Deliver(const Reply& reply, const TransportFaults& transport) {

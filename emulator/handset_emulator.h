@@ -164,6 +164,7 @@ struct TransportFaults {
   long long hangUpAfterBytes = -1;      // close the master once this many answer bytes of a
                                         // session are written (the last write is cut there)
   std::size_t garbageBetweenPackets = 0;  // noise bytes (as FaultKind::Garbage) after every answer
+  uint64_t bytesPerSecond = 0;          // answers leave no faster than this; 0 = unlimited
 };
 
 struct EmulatorConfig {

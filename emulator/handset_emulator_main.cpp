@@ -29,7 +29,7 @@ constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "Usage: handset-emulator --store DIR [--password TEXT] [--answer-password TEXT]\n"
-    "                        [--max-packet N] [--register]\n"
+    "                        [--max-packet N] [--rate BYTES_PER_S] [--register]\n"
     "\n"
     "Serves DIR as a handset's object store over OBEX on a new pseudo-terminal.\n"
     "The first line printed is the pty path to open. Runs until SIGINT, SIGTERM\n"
@@ -39,6 +39,8 @@ const char kUsage[] =
     "  --password TEXT         password the client's digest is checked against (default 5863)\n"
     "  --answer-password TEXT  password used to answer the client's challenge (default: --password)\n"
     "  --max-packet N          maximum packet length announced, 1 to 65535 (default 4096)\n"
+    "  --rate BYTES_PER_S      answer no faster than this (1000000 is about USB full speed;\n"
+    "                          default unlimited)\n"
     "  --register              register as a virtual handset in $XDG_RUNTIME_DIR/tidewell/handsets/\n"
     "  --help                  show this text\n";
 
@@ -53,6 +55,13 @@ std::optional<uint16_t> ParsePacketLength(const std::string& text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 0xFFFF) return std::nullopt;
   return static_cast<uint16_t>(value);
+}
+
+std::optional<uint64_t> ParseRate(const std::string& text) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
+  return value;
 }
 
 // False with a message on stderr when the arguments are not usable.
@@ -91,6 +100,14 @@ bool ParseArguments(int argc, char** argv, Options& options) {
         return false;
       }
       options.config.maxPacket = *length;
+    } else if (argument == "--rate") {
+      if (!value(text)) return false;
+      const auto rate = ParseRate(text);
+      if (!rate) {
+        std::cerr << "handset-emulator: --rate must be a number of bytes per second above 0, not \"" << text << "\"\n";
+        return false;
+      }
+      options.config.transport.bytesPerSecond = *rate;
     } else {
       std::cerr << "handset-emulator: unknown argument \"" << argument << "\"\n";
       return false;

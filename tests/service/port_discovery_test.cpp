@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/settings_store.h"
+#include "tests/service/fake_sysfs.h"
 #include "service/listed_usb_ids.h"
 #include "service/port_discovery.h"
 #include "service_test_support.h"
@@ -12,64 +13,9 @@ namespace {
 
 using testing::TempFolder;
 using testing::WriteBytes;
+using test::FakeSysfs;
+using test::UsbTtyLayout;
 namespace fs = std::filesystem;
-
-// One USB tty as the kernel lays it out.
-struct UsbTtyLayout {
-  std::string tty;
-  std::string usbDevice;  // "1-1"
-  std::string interfaceClass;
-  std::string interfaceSubclass;
-  std::string vendor;
-  std::string product;
-  std::string driver;
-  std::string manufacturerName;
-  std::string productName;
-  bool behindPort = false;  // USB serial converters: the tty hangs below a port folder
-};
-
-// Builds a sysfs tree the way the kernel lays it out: /sys/class/tty/<tty>
-// links into /sys/devices, whose "device" link leads to the USB interface
-// (CDC ACM) or to a port below it (USB serial converters).
-class FakeSysfs {
- public:
-  explicit FakeSysfs(const fs::path& root) : root_(root / "sys") { fs::create_directories(root_ / "class" / "tty"); }
-
-  void AddUsbTty(const UsbTtyLayout& layout) {
-    const fs::path device = root_ / "devices" / "usb1" / layout.usbDevice;
-    const fs::path interface = device / (layout.usbDevice + ":1.0");
-    WriteBytes(device / "idVendor", layout.vendor + "\n");
-    WriteBytes(device / "idProduct", layout.product + "\n");
-    if (!layout.manufacturerName.empty()) WriteBytes(device / "manufacturer", layout.manufacturerName + "\n");
-    if (!layout.productName.empty()) WriteBytes(device / "product", layout.productName + "\n");
-    WriteBytes(interface / "bInterfaceClass", layout.interfaceClass + "\n");
-    WriteBytes(interface / "bInterfaceSubClass", layout.interfaceSubclass + "\n");
-    const fs::path driver = root_ / "bus" / "usb" / "drivers" / layout.driver;
-    fs::create_directories(driver);
-    fs::create_symlink(driver, interface / "driver");
-    fs::path deviceLink = interface;
-    if (layout.behindPort) {
-      deviceLink = interface / layout.tty;
-      fs::create_directories(deviceLink);
-      fs::create_symlink(driver, deviceLink / "driver");
-    }
-    const fs::path ttyDir = root_ / "devices" / "tty" / layout.tty;
-    fs::create_directories(ttyDir);
-    fs::create_symlink(deviceLink, ttyDir / "device");
-    fs::create_directory_symlink(ttyDir, root_ / "class" / "tty" / layout.tty);
-  }
-
-  void AddVirtualTty(const std::string& tty) {
-    const fs::path ttyDir = root_ / "devices" / "virtual" / "tty" / tty;
-    fs::create_directories(ttyDir);
-    fs::create_directory_symlink(ttyDir, root_ / "class" / "tty" / tty);
-  }
-
-  const fs::path& Root() const { return root_; }
-
- private:
-  fs::path root_;
-};
 
 const UsbTtyLayout kAcmHandset{"ttyACM0", "1-1", "02", "02", "0a1b", "2c3d", "cdc_acm", "Orrin", "Handset 7", false};
 const UsbTtyLayout kObexInterface{"ttyACM1", "1-2", "02", "0b", "1234", "0002", "cdc_obex", "", "", false};

@@ -1,0 +1,321 @@
+// tidewell-cli as a user runs it: every command against the handset emulator,
+// every exit code the suite can bring about, usage errors, Ctrl-C in the
+// middle of a transfer, and output that is not a terminal.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emulator/handset_emulator.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/service/fake_sysfs.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
+
+namespace tidewell::cli_test {
+namespace {
+
+namespace fs = std::filesystem;
+using emulator::EmulatorConfig;
+using emulator::FaultKind;
+using emulator::FaultRule;
+using emulator::HandsetEmulator;
+using emulator::RequestKind;
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitNoHandset = 2;
+constexpr int kExitPortBusy = 3;
+constexpr int kExitNoPermission = 4;
+constexpr int kExitAuthentication = 5;
+constexpr int kExitLinkError = 7;
+constexpr int kExitHandsetFull = 8;
+constexpr int kExitFileError = 9;
+constexpr int kExitNothingToTransfer = 10;
+constexpr int kExitCancelled = 11;
+
+// Long enough that an abort that did not work is obvious: minutes at the rate below.
+constexpr size_t kLongAudioSize = 4 * 1024 * 1024;
+constexpr uint64_t kSlowRate = 20000;
+
+const test::UsbTtyLayout kUnlistedAcm{"ttyACM0", "1-1", "02", "02", "0a1b", "2c3d", "cdc_acm", "Orrin", "Handset 7",
+                                      false};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+size_t FileCount(const fs::path& folder) {
+  size_t count = 0;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) ++count;
+  return count;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  Cli() : sysfs_(root_.Path()) {
+    fs::copy(fs::path(TIDEWELL_SOURCE_ROOT) / "emulator" / "demo_store", store_, fs::copy_options::recursive);
+    fs::create_directories(runtime_);
+    fs::create_directories(root_.Path() / "config");
+    fs::create_directories(root_.Path() / "home");
+    options_.environment = {{"TIDEWELL_SYSFS_ROOT", sysfs_.Root().string()},
+                            {"HOME", (root_.Path() / "home").string()},
+                            {"XDG_RUNTIME_DIR", runtime_.string()},
+                            {"XDG_CONFIG_HOME", (root_.Path() / "config").string()}};
+  }
+
+  void StartHandset(EmulatorConfig config = {}) {
+    config.store = store_;
+    config.keepRecords = false;
+    handset_ = std::make_unique<HandsetEmulator>(config);
+    ASSERT_TRUE(handset_->Start()) << handset_->LastError();
+  }
+
+  // The way the emulator program's --register does it.
+  void RegisterHandset() {
+    const fs::path folder = runtime_ / "tidewell" / "handsets";
+    fs::create_directories(folder);
+    fs::create_symlink(handset_->PortPath(), folder / "emulator-test");
+  }
+
+  CliRun Run(const std::vector<std::string>& arguments) { return RunCli(arguments, options_); }
+
+  test::TempFolder root_{"cli-test"};
+  test::FakeSysfs sysfs_;
+  fs::path store_ = root_.Path() / "store";
+  fs::path runtime_ = root_.Path() / "runtime";
+  fs::path out_ = root_.Path() / "out";
+  CliOptions options_;
+  std::unique_ptr<HandsetEmulator> handset_;
+};
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  const char* error;
+};
+
+TEST_F(Cli, UsageErrorsAreReportedAndNeverTakenForNames) {
+  const UsageCase cases[] = {
+      {{}, "no command given"},
+      {{"receive", "contacts", "--bogus"}, "unknown option \"--bogus\""},
+      {{"--frobnicate", "receive", "contacts", "x"}, "unknown option"},
+      {{"receive", "letters", "x"}, "unknown kind \"letters\""},
+      {{"receive", "contacts"}, "usage: receive KIND FOLDER"},
+      {{"send", "image"}, "usage: send KIND FILE..."},
+      {{"list", "contacts"}, "only file kinds"},
+      {{"receive", "image", "x", "--select", "0"}, "--select needs numbers"},
+      {{"receive", "image", "x", "--select", "1", "--match", "*"}, "not both"},
+      {{"ports", "--port"}, "--port needs a value"},
+      {{"send", "image", "a.png", "--outlook"}, "--outlook belongs to \"receive\""},
+      {{"fly"}, "unknown command \"fly\""},
+  };
+  for (const UsageCase& c : cases) {
+    const CliRun run = Run(c.arguments);
+    EXPECT_EQ(run.exitCode, kExitUsage) << c.error;
+    EXPECT_TRUE(Contains(run.err, c.error)) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+  EXPECT_FALSE(fs::exists("--bogus"));
+  EXPECT_FALSE(fs::exists("x"));
+}
+
+TEST_F(Cli, HelpListsTheExitCodesAndVersionPrintsTheVersionInAnyOrder) {
+  CliRun run = Run({"receive", "--quiet", "--help"});
+  EXPECT_EQ(run.exitCode, kExitSuccess);
+  EXPECT_TRUE(Contains(run.out, "Usage: tidewell-cli COMMAND"));
+  EXPECT_TRUE(Contains(run.out, " 11  cancelled (Ctrl-C)"));
+  EXPECT_TRUE(Contains(run.out, "contacts, calendar, todo"));
+  run = Run({"--version"});
+  EXPECT_EQ(run.exitCode, kExitSuccess);
+  EXPECT_TRUE(Contains(run.out, "tidewell-cli ")) << run.out;
+}
+
+TEST_F(Cli, PortsListsAnUnknownAcmPortAndRememberChoosesIt) {
+  sysfs_.AddUsbTty(kUnlistedAcm);
+  CliRun run = Run({"ports"});
+  EXPECT_EQ(run.exitCode, kExitNoHandset);
+  EXPECT_TRUE(Contains(run.out, "  /dev/ttyACM0\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "0a1b:2c3d Orrin Handset 7, driver cdc_acm")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "tidewell-cli ports --remember /dev/ttyACM0")) << run.out;
+
+  run = Run({"ports", "--remember", "ttyACM0"});
+  EXPECT_EQ(run.exitCode, kExitSuccess) << run.err;
+  EXPECT_TRUE(Contains(test::ReadBytes(root_.Path() / "config" / "ZEV" / "registry.reg"), "0a1b:2c3d"));
+
+  run = Run({"ports"});
+  EXPECT_EQ(run.exitCode, kExitSuccess);
+  EXPECT_TRUE(Contains(run.out, "* /dev/ttyACM0\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "USB ids in the handset list")) << run.out;
+
+  run = Run({"ports", "--remember", "/dev/ttyS9"});
+  EXPECT_EQ(run.exitCode, kExitNoHandset);
+  EXPECT_TRUE(Contains(run.err, "not a USB serial port"));
+}
+
+TEST_F(Cli, ReceiveFindsTheRegisteredHandsetAndSumsUpInPlainLines) {
+  StartHandset();
+  RegisterHandset();
+  const CliRun run = Run({"receive", "contacts", out_.string()});
+  ASSERT_EQ(run.exitCode, kExitSuccess) << run.err;
+  EXPECT_EQ(FileCount(out_), 2u);
+  EXPECT_TRUE(Contains(run.out, "The data was received.\n"));
+  EXPECT_TRUE(Contains(run.out, "2 files received into " + out_.string() + " (port " + handset_->PortPath() + ")"));
+  EXPECT_TRUE(Contains(run.out, "owner's own card"));
+  // Not a terminal: no bar redrawn in place, no escape sequences.
+  EXPECT_FALSE(Contains(run.out, "\r"));
+  EXPECT_FALSE(Contains(run.out, "\x1b"));
+  EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+TEST_F(Cli, QuietPrintsNothingAndVerbosePrintsEveryNotice) {
+  StartHandset();
+  CliRun run = Run({"--quiet", "receive", "contacts", out_.string(), "--port", handset_->PortPath()});
+  EXPECT_EQ(run.exitCode, kExitSuccess) << run.err;
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+
+  run = Run({"receive", "calendar", (root_.Path() / "cal").string(), "--verbose", "--port", handset_->PortPath()});
+  EXPECT_EQ(run.exitCode, kExitSuccess) << run.err;
+  EXPECT_TRUE(Contains(run.out, "WM_STATUSNOTICE_DATASTART")) << run.out;
+}
+
+TEST_F(Cli, ListShowsTitlesAndReceiveTakesTheChosenOnes) {
+  StartHandset();
+  const std::string port = handset_->PortPath();
+  CliRun run = Run({"list", "image", "--port", port});
+  ASSERT_EQ(run.exitCode, kExitSuccess) << run.err;
+  EXPECT_TRUE(Contains(run.out, "   1  Café sign.png\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "   2  sunrise.png\n")) << run.out;
+
+  run = Run({"receive", "image", (out_ / "select").string(), "--select", "2", "--port", port});
+  ASSERT_EQ(run.exitCode, kExitSuccess) << run.err;
+  EXPECT_TRUE(fs::exists(out_ / "select" / "sunrise.png"));
+  EXPECT_EQ(FileCount(out_ / "select"), 1u);
+
+  run = Run({"receive", "image", (out_ / "match").string(), "--match", "Caf*", "--port", port});
+  ASSERT_EQ(run.exitCode, kExitSuccess) << run.err;
+  EXPECT_TRUE(fs::exists(out_ / "match" / "Café sign.png"));
+  EXPECT_EQ(FileCount(out_ / "match"), 1u);
+
+  run = Run({"receive", "image", (out_ / "none").string(), "--match", "zzz*", "--port", port});
+  EXPECT_EQ(run.exitCode, kExitNothingToTransfer);
+  EXPECT_EQ(FileCount(out_ / "none"), 0u);
+}
+
+TEST_F(Cli, SendPutsTheFilesOnTheHandset) {
+  StartHandset();
+  const fs::path a = root_.Path() / "a.png";
+  const fs::path b = root_.Path() / "b.png";
+  test::WriteBytes(a, "picture a");
+  test::WriteBytes(b, "picture b");
+  CliRun run = Run({"send", "image", a.string(), b.string(), "--port", handset_->PortPath()});
+  ASSERT_EQ(run.exitCode, kExitSuccess) << run.err;
+  EXPECT_TRUE(Contains(run.out, "The data was sent.\n"));
+  EXPECT_TRUE(Contains(run.out, "2 files sent (port " + handset_->PortPath() + ")"));
+  EXPECT_EQ(test::ReadBytes(store_ / "telecom" / "pn_im" / "a.png"), "picture a");
+
+  run = Run({"send", "image", (root_.Path() / "missing.png").string(), "--port", handset_->PortPath()});
+  EXPECT_EQ(run.exitCode, kExitFileError);
+  EXPECT_TRUE(Contains(run.err, "missing.png"));
+}
+
+struct HandsetCase {
+  const char* name;
+  EmulatorConfig config;
+  std::vector<std::string> arguments;  // the port is added
+  int exitCode;
+  const char* message;
+};
+
+TEST_F(Cli, HandsetOutcomesHaveTheirOwnExitCodes) {
+  const fs::path wrongPassword = root_.Path() / "password";
+  test::WriteBytes(wrongPassword, "0000\n");
+  const fs::path picture = root_.Path() / "c.png";
+  test::WriteBytes(picture, "picture c");
+  EmulatorConfig full;
+  full.faults = {FaultRule{RequestKind::PutObject, 1, FaultKind::Refuse, emulator::obex::kRespDatabaseFull, 0}};
+  EmulatorConfig hangsUp;
+  hangsUp.faults = {FaultRule{RequestKind::GetObject, 1, FaultKind::HangUp, 0, 0}};
+  const HandsetCase cases[] = {
+      {"authentication", {}, {"receive", "contacts", out_.string(), "--password-file", wrongPassword.string()},
+       kExitAuthentication, ""},
+      {"handset full", full, {"send", "image", picture.string()}, kExitHandsetFull, ""},
+      {"link lost", hangsUp, {"receive", "contacts", out_.string()}, kExitLinkError,
+       "A communications error occurred"},
+  };
+  for (const HandsetCase& c : cases) {
+    StartHandset(c.config);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--port", handset_->PortPath()});
+    const CliRun run = Run(arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.err;
+    EXPECT_FALSE(run.err.empty()) << c.name;
+    EXPECT_TRUE(Contains(run.err, c.message)) << c.name << ": " << run.err;
+    handset_.reset();
+  }
+}
+
+TEST_F(Cli, NoHandsetNamesTheUnlistedPortsAndAMissingPortSaysSo) {
+  sysfs_.AddUsbTty(kUnlistedAcm);
+  CliRun run = Run({"receive", "contacts", out_.string()});
+  EXPECT_EQ(run.exitCode, kExitNoHandset);
+  EXPECT_TRUE(Contains(run.err, "Handset cannot be detected.")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "/dev/ttyACM0 (0a1b:2c3d Orrin Handset 7")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "--remember /dev/ttyACM0")) << run.err;
+
+  run = Run({"receive", "contacts", out_.string(), "--port", "/dev/tidewell-no-such-tty"});
+  EXPECT_EQ(run.exitCode, kExitNoHandset);
+  EXPECT_TRUE(Contains(run.err, "/dev/tidewell-no-such-tty is not there")) << run.err;
+}
+
+TEST_F(Cli, UnwritableFolderStopsBeforeTheHandsetIsAsked) {
+  StartHandset();
+  test::WriteBytes(root_.Path() / "plain-file", "x");
+  const CliRun run =
+      Run({"receive", "contacts", (root_.Path() / "plain-file" / "sub").string(), "--port", handset_->PortPath()});
+  EXPECT_EQ(run.exitCode, kExitFileError);
+  EXPECT_TRUE(Contains(run.err, "plain-file/sub")) << run.err;
+  EXPECT_EQ(handset_->SessionCount(), 0);
+}
+
+// Root opens any file and ignores exclusive ttys: these two need an ordinary user.
+TEST_F(Cli, PortWithoutPermissionAndBusyPortHaveTheirOwnExitCodes) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may open any port; run the suite as an ordinary user";
+  const fs::path locked = root_.Path() / "ttyLocked";
+  test::WriteBytes(locked, "");
+  ::chmod(locked.c_str(), 0);
+  CliRun run = Run({"receive", "contacts", out_.string(), "--port", locked.string()});
+  EXPECT_EQ(run.exitCode, kExitNoPermission) << run.err;
+  EXPECT_TRUE(Contains(run.err, "You may not open")) << run.err;
+
+  StartHandset();
+  const int held = ::open(handset_->PortPath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::ioctl(held, TIOCEXCL), 0);
+  run = Run({"receive", "contacts", out_.string(), "--port", handset_->PortPath()});
+  ::close(held);
+  EXPECT_EQ(run.exitCode, kExitPortBusy) << run.err;
+  EXPECT_TRUE(Contains(run.err, "is in use by")) << run.err;
+}
+
+TEST_F(Cli, CtrlCInTheMiddleCancelsCleanly) {
+  test::WriteBytes(store_ / "telecom" / "pn_au" / "long.wav", std::string(kLongAudioSize, 'a'));
+  EmulatorConfig slow;
+  slow.transport.bytesPerSecond = kSlowRate;
+  StartHandset(slow);
+  options_.signalAfterLine = "Receiving audio...";
+  const CliRun run = Run({"receive", "audio", out_.string(), "--port", handset_->PortPath()});
+  EXPECT_EQ(run.exitCode, kExitCancelled) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.err, "Cancelling")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "The operation was interrupted.")) << run.err;
+  EXPECT_FALSE(fs::exists(out_ / "long.wav"));
+}
+
+}  // namespace
+}  // namespace tidewell::cli_test
