@@ -246,8 +246,10 @@ choose_kind i
 activate "Folder selection and functions"
 keys alt+a Return
 activate "Select received folder"
+pause_handset
 keys Return
-shot 21-progress-two-bars "Data transfer" 0.5
+shot 21-progress-two-bars "Data transfer"
+resume_handset
 wait_window "Information" >/dev/null
 dismiss "Information" Return
 
