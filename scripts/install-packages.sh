@@ -7,14 +7,14 @@ set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config git
   libssl-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
 )
 
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   socat openobex-apps obexftp iproute2 util-linux procps
-  xvfb xauth openbox wmctrl imagemagick x11-utils fonts-dejavu-core
+  xvfb xauth openbox wmctrl xdotool imagemagick x11-utils fonts-dejavu-core
   ccache
 )
 
