@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/result_codes.h"
+#include "service/dead_part_files.h"
 #include "service/object_catalogue.h"
 
 namespace tidewell::service {
@@ -45,6 +46,13 @@ void RemoveBackupParts(const fs::path& folder) {
   for (const BackupStore& store : BackupStores()) {
     ::unlink((folder / BackupPartName(store.localName)).c_str());
   }
+}
+
+void RemoveDeadBackupParts(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // the engine reports a folder it cannot write into
+  RemoveDeadPartFiles(fd);
+  ::close(fd);
 }
 
 }  // namespace tidewell::service

@@ -19,5 +19,7 @@ int PublishBackupFiles(const std::filesystem::path& folder, int& lastError);
 
 // Removes the part files of this process from `folder`.
 void RemoveBackupParts(const std::filesystem::path& folder);
+// Removes the part files that processes now dead left in `folder`.
+void RemoveDeadBackupParts(const std::filesystem::path& folder);
 
 }  // namespace tidewell::service

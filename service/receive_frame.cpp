@@ -1,6 +1,7 @@
 #include "service/receive_frame.h"
 
 #include "platform/result_codes.h"
+#include "service/dead_part_files.h"
 #include "service/progress_notice.h"
 
 namespace tidewell::service {
@@ -14,6 +15,7 @@ int ReceiveFrame::Open(const std::filesystem::path& workingFile, const std::file
     job_.lastError = target_.Error();
     return RS_ERR_FILEIO;
   }
+  RemoveDeadPartFiles(target_.Descriptor());
   PostDataChange(window_, kind_, 0);
   return RS_NORMAL;
 }

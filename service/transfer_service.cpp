@@ -185,6 +185,7 @@ int TransferService::GetObject(NoticeWindow* window, const char* port, int mode,
   if (result != RS_NORMAL) return result;
 
   result = PrepareWorkFolder(mode);
+  if (result == RS_NORMAL && mode == TRANSFER_MODE_BACKUP) RemoveDeadBackupParts(folder);
   if (result == RS_NORMAL) {
     SetWorkingPaths(mode, kind, folder);
     FillItems(mode, kind);

@@ -141,11 +141,86 @@ TEST(DataSafety, FailedBackupKeepsTheEarlierBackupAndAWholeOneReplacesIt) {
   EXPECT_EQ(ReadBytes(folder / "cal.vcs"), "earlier calendar");
   EXPECT_EQ(ReadBytes(folder / "pn_vid.vnt"), "earlier video");
 
+  // A part file of a backup whose process died goes with the next backup.
+  std::fflush(nullptr);
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(Reap(dead), 0);
+  WriteBytes(folder / (".ferrant-" + std::to_string(dead) + "-backup-cal.vcs.part"), "half a calendar");
   window.onPost = nullptr;
   EXPECT_EQ(ferrant.get(window.Window(), handset.Port().c_str(), 5, "5863 5863", 0, folder.c_str(), &lastError, 0),
             RS_NORMAL);
   EXPECT_EQ(ListNames(folder), (std::vector<std::string>{"pn_dm_usi.vnt", "pn_vid.vnt"}));
   EXPECT_EQ(ReadBytes(folder / "pn_vid.vnt"), note);
+}
+
+
+// Stops a child at a named point until the test kills it.
+int StopAndReap(pid_t child) {
+  const auto deadline = std::chrono::steady_clock::now() + kChildDeadline;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG | WUNTRACED) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+// A receiving process killed at a point of its run: the next run succeeds and
+// leaves nothing of the dead one, and the user's own files stay as they were.
+TEST(DataSafety, RunAfterAKilledReceiveSucceedsAndLeavesNothingOfTheDeadOne) {
+  struct Point {
+    const char* name;
+    unsigned int message;
+    int occurrence;
+  };
+  for (const Point& point : {Point{"during transfer", WM_STATUSNOTICE_DATAOBJECT, 1},
+                             Point{"during conversion", WM_STATUSNOTICE_DATACHANGE, 3}}) {
+    SCOPED_TRACE(point.name);
+    IsolatedEnvironment env;
+    const fs::path folder = env.Root() / "user";
+    WriteBytes(folder / "Mine.vcf", "the user's own card");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int seen = 0;
+      EmulatedHandset handset(env.Root() / "store-dead");
+      handset.Put("telecom/pb.vcf", Cards("Dead"));
+      FerrantLibrary ferrant;
+      NoticeRecorder window;
+      window.onPost = [&](const Notice& notice) {
+        if (notice.message != point.message || ++seen != point.occurrence) return;
+        // As if a received file were being written at this moment.
+        WriteBytes(folder / (".ferrant-" + std::to_string(::getpid()) + "-0.part"), "half a card");
+        ::raise(SIGSTOP);
+      };
+      int lastError = 0;
+      ferrant.get(window.Window(), handset.Port().c_str(), 2, kPassword, 1, folder.c_str(), &lastError, 0);
+      ::_exit(0);
+    }
+    const int status = StopAndReap(child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(ListNames(env.WorkFolder()).size(), 1u);  // the dead run's working folder
+
+    EmulatedHandset handset(env.Root() / "store");
+    handset.Put("telecom/pb.vcf", Cards("Live"));
+    FerrantLibrary ferrant;
+    NoticeRecorder window;
+    int lastError = 0;
+    EXPECT_EQ(ferrant.get(window.Window(), handset.Port().c_str(), 2, kPassword, 1, folder.c_str(), &lastError, 0),
+              RS_NORMAL);
+    EXPECT_FALSE(fs::exists(env.WorkFolder()));
+    EXPECT_EQ(ReadBytes(folder / "Mine.vcf"), "the user's own card");
+    int live = 0;
+    for (const std::string& name : ListNames(folder)) {
+      EXPECT_FALSE(name.starts_with(".")) << name;
+      if (name.starts_with("Live")) ++live;
+    }
+    EXPECT_EQ(live, kCardsPerHandset - 1);
+  }
 }
 
 }  // namespace
