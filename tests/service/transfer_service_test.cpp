@@ -240,6 +240,17 @@ TEST_F(TransferServiceTest, MissingEngineIsDllSysUnlessAnAbortCameFirst) {
   EXPECT_FALSE(binding.IsLoaded());
 }
 
+// Without a working folder of its own the call fails with the reason, and a
+// plain file standing where the folder belongs is the user's: it stays.
+TEST_F(TransferServiceTest, NoUsableWorkFolderIsAFileErrorThatTouchesNothing) {
+  fs::create_directories(env_.WorkFolder().parent_path());
+  WriteBytes(env_.WorkFolder(), "not ours");
+  EXPECT_EQ(Get(2, 1, folder_.c_str()), RS_ERR_FILEIO);
+  EXPECT_EQ(lastError_, ENOTDIR);
+  EXPECT_EQ(ReadBytes(env_.WorkFolder()), "not ours");
+  EXPECT_TRUE(engine_.Calls().empty());
+}
+
 TEST_F(TransferServiceTest, FailedReceiveLeavesNoWorkingFiles) {
   engine_.behaviour = [](const RecordedCall& call, TransferItem*, int* detail) {
     WriteBytes(call.items[0].paths, "BEGIN:VCARD\r\nFN:half");
