@@ -64,7 +64,7 @@ CleanedLine CleanLine(std::string_view line) {
     multiline = HasLineBreak(parsed.value);
   } else if (parsed.PropertyContains(";ENCODING=BASE64")) {
     std::string decoded = Base64Decode(parsed.value);
-    if (!FitsOnTextLine(decoded)) return {parsed.Join(), parsed.value};
+    if (!FitsOnTextLine(decoded)) return {parsed.Join(), TextAsUtf8(parsed.value)};
     parsed.RemoveFromProperty(";ENCODING=BASE64");
     parsed.value = std::move(decoded);
   }
