@@ -12,7 +12,16 @@ std::filesystem::path CServiceBinding::ProgramFolder() {
   return error ? std::filesystem::path() : program.parent_path();
 }
 
-std::filesystem::path CServiceBinding::DefaultLibraryPath() { return ProgramFolder() / FERRANT_LIBRARY_FILE; }
+// Beside the program in the build tree; lib/tidewell/ beside bin/ once installed.
+std::filesystem::path CServiceBinding::DefaultLibraryPath() {
+  const std::filesystem::path beside = ProgramFolder() / FERRANT_LIBRARY_FILE;
+  const std::filesystem::path installed = ProgramFolder() / "../lib/tidewell" / FERRANT_LIBRARY_FILE;
+  std::error_code error;
+  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
+    return installed.lexically_normal();
+  }
+  return beside;
+}
 
 bool CServiceBinding::Bind(AppState& state, const std::filesystem::path& library) {
   Unbind(state);

@@ -155,6 +155,18 @@ TEST_F(FaultTest, OneByteChunksAndSplitLength_DeliverTheSameBytes) {
   EXPECT_EQ(answers.size(), 4u);
 }
 
+TEST_F(FaultTest, LimitedRate_DeliversTheSameBytesInSlices) {
+  WriteStoreFile("telecom/cal.vcs", std::string(3000, 'r'));
+  config_.maxPacket = 1000;
+  config_.transport.bytesPerSecond = 50000;  // slices of 1000 bytes
+  Start();
+  ConnectBare();
+  std::string body;
+  const auto answers = client_->GetAll("telecom/cal.vcs", body);
+  EXPECT_EQ(body, std::string(3000, 'r'));
+  EXPECT_EQ(answers.size(), 4u);
+}
+
 TEST_F(FaultTest, HangUpAfterTenBytes_CutsTheAnswerAndDropsTheLine) {
   WriteStoreFile("telecom/pb.vcf", std::string(100, 'x'));
   config_.transport.hangUpAfterBytes = 10;

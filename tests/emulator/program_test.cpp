@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, ProgramTest, ::testing::Values(false, true),
 TEST(ProgramArgumentsTest, UnusableArgumentsExitWithUsage) {
   const fs::path runtime = fs::temp_directory_path();
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {}, {"--store"}, {"--store", "/", "--max-packet", "0"}, {"--store", "/", "--bogus"}}) {
+           {}, {"--store"}, {"--store", "/", "--max-packet", "0"}, {"--store", "/", "--bogus"},
+           {"--store", "/", "--rate", "0"}, {"--store", "/", "--rate", "1e6"}, {"--store", "/", "--rate"}}) {
     Child child = Spawn(arguments, runtime);
     ASSERT_GT(child.pid, 0);
     EXPECT_EQ(ExitCode(child), 2) << (arguments.empty() ? "(none)" : arguments.back());
