@@ -14,14 +14,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec scripts/demo-receive-contacts.sh "$@"
 fi
 
-# A handset counts as attached when its port shows the OBEX interface class
-# (USB CDC, subclass 0x0B) or when a virtual handset is already registered.
+# A handset counts as attached when discovery chooses one: an OBEX interface,
+# a port whose USB ids are in the handset list, or a registered virtual handset.
 handset_attached() {
-  local subclass
-  for subclass in /sys/class/tty/*/device/bInterfaceSubClass; do
-    [ -r "$subclass" ] && [ "$(cat "$subclass")" = "0b" ] && return 0
-  done
-  [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -n "$(ls -A "$XDG_RUNTIME_DIR/tidewell/handsets" 2>/dev/null)" ]
+  "$bin/tidewell-cli" ports >/dev/null 2>&1
 }
 
 if handset_attached; then
