@@ -53,10 +53,17 @@ struct CleanedLine {
   std::string text;
 };
 
+// The properties whose values name the saved file.
+bool IsNamingProperty(std::string_view line) {
+  return StartsWithIgnoringCase(line, "N") || StartsWithIgnoringCase(line, "FN") ||
+         StartsWithIgnoringCase(line, "SUMMARY") || StartsWithIgnoringCase(line, "DESCRIPTION");
+}
+
 // Values labelled UTF-8 become Windows-1252 under an ISO-8859-1 label only
 // when that label is true for every character; any other value keeps its
-// UTF-8 label and bytes, so that nothing is replaced.
-CleanedLine CleanLine(std::string_view line) {
+// UTF-8 label and bytes, so that nothing is replaced. The naming text is made
+// only for the properties that name files: a photo needs no copy.
+CleanedLine CleanLine(std::string_view line, bool naming) {
   PropertyLine parsed = PropertyLine::Parse(line);
   bool multiline = false;
   if (parsed.RemoveFromProperty(";ENCODING=QUOTED-PRINTABLE")) {
@@ -64,11 +71,11 @@ CleanedLine CleanLine(std::string_view line) {
     multiline = HasLineBreak(parsed.value);
   } else if (parsed.PropertyContains(";ENCODING=BASE64")) {
     std::string decoded = Base64Decode(parsed.value);
-    if (!FitsOnTextLine(decoded)) return {parsed.Join(), TextAsUtf8(parsed.value)};
+    if (!FitsOnTextLine(decoded)) return {parsed.Join(), naming ? TextAsUtf8(parsed.value) : std::string()};
     parsed.RemoveFromProperty(";ENCODING=BASE64");
     parsed.value = std::move(decoded);
   }
-  std::string text = NamingText(parsed);
+  std::string text = naming ? NamingText(parsed) : std::string();
   const size_t charset = parsed.property.find(";CHARSET=UTF-8");
   if (charset != std::string::npos && IsLatin1Utf8(parsed.value)) {
     parsed.property.replace(charset, 14, ";CHARSET=ISO-8859-1");
@@ -114,8 +121,9 @@ bool ReadRecord(LineReader& reader, std::string_view type, const RecordNameLimit
 
   while (reader.Next(line)) {
     EnsureLineFeed(line);
-    const CleanedLine cleaned = CleanLine(line);
-    CollectNames(cleaned, limits, record.names);
+    const bool naming = IsNamingProperty(line);
+    const CleanedLine cleaned = CleanLine(line, naming);
+    if (naming) CollectNames(cleaned, limits, record.names);
     record.text += cleaned.line;
     if (EqualsIgnoringCase(line, endLine)) return true;
   }
