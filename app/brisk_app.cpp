@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/brisk_dlg.h"
+#include "app/language_selection.h"
 #include "app/services/app_log.h"
 #include "app/services/dialogs/message_box.h"
 #include "app/services/dialogs/splash_wnd.h"
@@ -39,7 +40,8 @@ bool CBriskApp::InitInstance() {
   // usable place for the lock still gets its program.
   if (m_lock.Acquire(m_options.lockFile) == InstanceLockResult::HeldElsewhere) return false;
   CAppLog::GetInstance();
-  m_state.m_nLanguage = kEnglish;
+  // Start-up boxes already speak the stored language.
+  ApplyThreadLocale(m_state);
   if (!m_options.syncGuard->PrepareForStart(m_state)) {
     m_lock.Release();
     m_nExitCode = kExitNotStarted;

@@ -16,6 +16,7 @@
 #include <span>
 
 #include "app/kind_icons.h"
+#include "app/language_selection.h"
 #include "app/notice_event.h"
 #include "app/services/default_path.h"
 #include "app/services/dialogs/hover_button.h"
@@ -26,6 +27,7 @@
 #include "app/services/dialogs/version_dlg.h"
 #include "app/tooltip_style.h"
 #include "app/workflows/operation_commands.h"
+#include "app/workflows/language_setting.h"
 #include "app/workflows/operation_kinds.h"
 #include "app/workflows/string_table.h"
 #include "app/workflows/window_kind.h"
@@ -85,11 +87,8 @@ constexpr std::array<MenuEntry, 8> kOperationMenu{{
 constexpr std::array<MenuEntry, 7> kLanguageMenu{{
     {32800, 915}, {32801, 916}, {32802, 917}, {32803, 918}, {32804, 919}, {32805, 920}, {32806, 921},
 }};
-constexpr int kChineseCommand = 32806;
 constexpr int kMenuFile = 901, kMenuSelectOperation = 902, kMenuBackup = 911, kMenuExit = 912, kMenuOption = 913,
               kMenuLanguage = 914, kMenuHelp = 922, kMenuVersion = 923;
-
-bool IsChineseSystem() { return QLocale::system().language() == QLocale::Chinese; }
 
 }  // namespace
 
@@ -220,6 +219,10 @@ void CBriskDlg::ApplyTexts() {
   setWindowTitle(Text(kWindowTitleString));
   for (size_t slot = 0; slot < kButtonSlots.size(); ++slot) {
     m_pLabels[slot]->setText(Text(kButtonSlots[slot].labelString));
+    const int labelId = IDC_FIRST_LABEL + static_cast<int>(slot);
+    const Qt::Alignment vertical =
+        IsLabelCentredVertically(labelId, m_state.m_nLanguage) ? Qt::AlignVCenter : Qt::AlignTop;
+    m_pLabels[slot]->setAlignment(Qt::AlignHCenter | vertical);
     m_pButtons[slot]->setToolTip(Text(kButtonSlots[slot].tooltipString));
   }
   m_pFileMenu->setTitle(Text(kMenuFile));
@@ -246,13 +249,13 @@ void CBriskDlg::ApplyTexts() {
 }
 
 void CBriskDlg::ApplyLanguageMenu() {
-  const int current = m_state.m_nLanguage;
+  // The menu follows the stored language, not only the one in memory.
+  const int current = GetLanguage(m_state);
+  ApplyTexts();
   for (QAction* action : m_pLanguageGroup->actions()) {
     const int command = action->data().toInt();
-    // Danish (6) sits before Chinese (5) in the menu.
-    const int language = command == 32805 ? 6 : command == kChineseCommand ? 5 : command - ID_LANGUAGE_ENGLISH;
-    action->setChecked(language == current);
-    if (command == kChineseCommand) action->setEnabled(IsChineseSystem());
+    action->setChecked(LanguageOfCommand(command) == current);
+    if (command == LanguageCommand(LANGUAGE_CHINESE)) action->setEnabled(IsChineseSystem());
   }
 }
 
@@ -279,16 +282,14 @@ void CBriskDlg::OnCommand(int id) {
   }
 }
 
-void CBriskDlg::OnQuickAction() {
-  // Quick backup and restore arrive with their own workflow; until then the
-  // command only leaves a trace in the log.
-  m_log.Debug("OnQuickAction", "Quick backup and restore are not available in this version.");
-}
-
 void CBriskDlg::OnLanguageMenu(int command) {
-  // Only English exists so far: the menu keeps showing the current language.
-  m_log.DebugF("OnLanguageMenu", "Language command %d", command);
+  const int language = LanguageOfCommand(command);
+  SetLanguage(m_state, language);
+  ApplyTexts();
+  ApplyThreadLocale(m_state);
   ApplyLanguageMenu();
+  for (QAction* action : m_pLanguageGroup->actions()) action->setChecked(action->data().toInt() == command);
+  m_log.DebugF("OnLanguageMenu", "Language=%d", language);
 }
 
 void CBriskDlg::InitOperationPath() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/brisk_app.h"
+#include "app/sync_program_coordinator.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Tidewell"));
   tidewell::app::BriskAppOptions options;
   options.showSplash = !HasOption(argc, argv, kSkipSplashOption);
+  options.syncGuard = std::make_shared<tidewell::app::CSyncProgramCoordinator>();
   tidewell::app::CBriskApp program(std::move(options));
   return program.Run();
 }

@@ -219,9 +219,14 @@ Section* FindSection(Document& document, std::string_view name) {
   return nullptr;
 }
 
+// The empty name is the key's default value ("@").
+bool IsNamed(const Value& value, std::string_view name) {
+  return value.isDefault ? name.empty() : SameIgnoringCase(value.name, name);
+}
+
 const Value* FindValue(const Section& section, std::string_view name) {
   for (const Value& value : section.values) {
-    if (!value.isDefault && SameIgnoringCase(value.name, name)) return &value;
+    if (IsNamed(value, name)) return &value;
   }
   return nullptr;
 }
@@ -389,13 +394,13 @@ SettingsResult SettingsKey::WriteValue(std::string_view name, std::string_view t
   }
   bool replaced = false;
   for (Value& stored : section->values) {
-    if (!stored.isDefault && SameIgnoringCase(stored.name, name)) {
+    if (IsNamed(stored, name)) {
       stored.text = std::string(text);
       replaced = true;
       break;
     }
   }
-  if (!replaced) section->values.push_back({false, std::string(name), std::string(text)});
+  if (!replaced) section->values.push_back({name.empty(), std::string(name), std::string(text)});
   if (const int error = ReplaceFile(file_, SerializeDocument(document)); error != 0)
     return SettingsResult::Failed(error);
   return SettingsResult::Success();

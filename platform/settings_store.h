@@ -69,6 +69,7 @@ class SettingsKey {
   // writable store; in a read-only one it is reported as Missing.
   SettingsResult OpenOrCreate(const SettingsStore& store, std::string_view keyPath);
 
+  // The empty name is the key's default value ("@" in the file).
   // capacity counts the terminating zero of a C buffer, like a registry read:
   // a value that does not fit fails with ERANGE and leaves value unchanged.
   SettingsResult ReadString(std::string_view name, std::string& value,
