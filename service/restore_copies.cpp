@@ -1,5 +1,6 @@
 #include "service/restore_copies.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "platform/result_codes.h"
@@ -13,6 +14,10 @@ namespace fs = std::filesystem;
 fs::path RestoreCopiesFolder() { return WorkFolder() / "restore"; }
 
 int MakeRestoreCopies(const fs::path& backupFolder, int& lastError) {
+  if (WorkFolder().empty()) {
+    lastError = ENOENT;
+    return RS_ERR_FILEIO;
+  }
   std::error_code error;
   RemoveRestoreCopies();
   fs::create_directories(RestoreCopiesFolder(), error);
@@ -36,6 +41,7 @@ int MakeRestoreCopies(const fs::path& backupFolder, int& lastError) {
 }
 
 void RemoveRestoreCopies() {
+  if (WorkFolder().empty()) return;  // no transfer runs: there are no copies of it
   std::error_code ignored;
   fs::remove_all(RestoreCopiesFolder(), ignored);
 }

@@ -248,6 +248,14 @@ TEST_F(TransferServiceTest, NoUsableWorkFolderIsAFileErrorThatTouchesNothing) {
   EXPECT_EQ(Get(2, 1, folder_.c_str()), RS_ERR_FILEIO);
   EXPECT_EQ(lastError_, ENOTDIR);
   EXPECT_EQ(ReadBytes(env_.WorkFolder()), "not ours");
+  // A restore that fails so removes no "restore" folder beside the program.
+  const fs::path besideProgram = fs::current_path() / "restore";
+  const bool hadRestoreFolder = fs::exists(besideProgram);
+  if (!hadRestoreFolder) WriteBytes(besideProgram / "keep", "the user's");
+  EXPECT_EQ(service_.PutObject(window_.Window(), "ttyFAKE", 4, "5863 5863", 0, folder_.c_str(), &lastError_),
+            RS_ERR_FILEIO);
+  EXPECT_TRUE(fs::exists(besideProgram));
+  if (!hadRestoreFolder) fs::remove_all(besideProgram);
   EXPECT_TRUE(engine_.Calls().empty());
 }
 
