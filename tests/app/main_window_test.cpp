@@ -71,9 +71,10 @@ class MainWindowTest : public QObject {
     QVERIFY(window->GetMenuCommand(32800)->isChecked());
     QVERIFY(!window->GetMenuCommand(32805)->isChecked());
     QCOMPARE(window->GetMenuCommand(32805)->text(), QStringLiteral("&Danish"));
-    // Choosing another language keeps English until translations exist.
+    // Choosing another language checks it instead.
     window->GetMenuCommand(32802)->trigger();
-    QVERIFY(window->GetMenuCommand(32800)->isChecked());
+    QVERIFY(window->GetMenuCommand(32802)->isChecked());
+    QVERIFY(!window->GetMenuCommand(32800)->isChecked());
     // Exit closes the window.
     window->GetMenuCommand(ID_FILE_EXIT)->trigger();
     QVERIFY(!window->isVisible());
