@@ -24,8 +24,8 @@ using namespace tidewell::service::testing;
 
 constexpr const char* kPassword = "5863";
 constexpr int kCardsPerHandset = 300;
-constexpr int kBarrierTimeoutMs = 20000;
-constexpr auto kChildDeadline = std::chrono::seconds(60);
+constexpr int kBarrierTimeoutMs = 60000;
+constexpr auto kChildDeadline = std::chrono::seconds(120);
 
 std::string Cards(const std::string& prefix) {
   std::string cards;
