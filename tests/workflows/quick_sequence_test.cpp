@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services/checker_result_codes.h"
 #include "app/workflows/quick_steps.h"
 #include "platform/transfer_codes.h"
 #include "tests/support/temp_folder.h"
@@ -238,6 +239,34 @@ TEST(QuickSequenceTest, TransferThatShowedItsOwnErrorEndsTheRunSilently) {
   EXPECT_EQ(host.requests.size(), 3U);
   EXPECT_TRUE(host.infos.empty());
   EXPECT_TRUE(host.errors.empty());
+}
+
+TEST(QuickStepsTest, DialogsAndMessagesOfEachAction) {
+  EXPECT_EQ(QuickFolderDialogMode(QUICK_RESTORE), 5);
+  EXPECT_EQ(QuickFolderDialogMode(QUICK_BACKUP), 3);
+  EXPECT_EQ(QuickFolderDialogMode(QUICK_BACKUP_OUTLOOK), 3);
+  EXPECT_EQ(QuickProgressMode(QUICK_RESTORE), 5);
+  EXPECT_EQ(QuickProgressMode(QUICK_BACKUP), 3);
+  EXPECT_EQ(QuickProgressMode(QUICK_BACKUP_OUTLOOK), 4);
+  for (const QuickStep& step : kQuickSteps) {
+    const bool records = step.windowKind <= 3;
+    EXPECT_FALSE(QuickUsesTwoBars(QUICK_RESTORE, step.windowKind)) << step.windowKind;
+    EXPECT_EQ(QuickUsesTwoBars(QUICK_BACKUP, step.windowKind), !records) << step.windowKind;
+    EXPECT_EQ(QuickUsesTwoBars(QUICK_BACKUP_OUTLOOK, step.windowKind), !records) << step.windowKind;
+  }
+  const std::pair<int32_t, int> checks[] = {{0, 0},
+                                            {UI_ERR_FILESIZE, 801},
+                                            {UI_ERR_TOTALSIZE, 802},
+                                            {UI_ERR_NOTEXIST, 803},
+                                            {UI_ERR_INVALIDFILE, 804},
+                                            {UI_ERR_PARAM, 834}};
+  for (const auto& [code, message] : checks) EXPECT_EQ(QuickFileCheckMessage(code), message) << code;
+  const std::pair<int32_t, int> listings[] = {
+      {0, 0}, {UI_ERR_NOTEXIST, 0}, {UI_ERR_MAXFILENUM, 853}, {UI_ERR_MAXFOLDERNUM, 855}, {UI_ERR_PARAM, 834}};
+  for (const auto& [code, message] : listings) EXPECT_EQ(QuickListingMessage(code), message) << code;
+  EXPECT_EQ(QuickCreateFolderMessage(UI_ERR_MKDIR), 854);
+  EXPECT_EQ(QuickCreateFolderMessage(UI_ERR_PARAM), 834);
+  EXPECT_FALSE(IsQuickAction(3));  // receive selected has no quick form
 }
 
 }  // namespace
