@@ -54,21 +54,30 @@ INSTANTIATE_TEST_SUITE_P(
                       NonceCase{"plain_arbitrary", false, kClientNonce, 0xC3}),
     [](const auto& row) { return std::string(row.param.name); });
 
-using ClientNonceDialogueTest = EmulatorTest;
+class ClientNonceDialogueTest : public EmulatorTest {
+ protected:
+  // Connects once with this minute's nonce, then answers the emulator's
+  // challenge while challenging it with `secondNonce`; returns the second answer.
+  std::optional<Answer> ConnectTwiceChallengingWith(const Nonce16& secondNonce) {
+    config_.checkClientNonce = true;
+    config_.utcNow = [] { return kNow; };
+    Start();
+    auto first = client_->Exchange(Request::Connect().Target("ZEV-OPERATOR").Challenge(kThisMinute).Finish(), true);
+    if (!first || first->code != 0xC1) {
+      ADD_FAILURE() << "first connect was not challenged";
+      return std::nullopt;
+    }
+    return client_->Exchange(Request::Connect()
+                                 .Target("ZEV-OPERATOR")
+                                 .Challenge(secondNonce)
+                                 .Response(Md5Digest(kFixedNonce, "5863"))
+                                 .Finish(),
+                             true);
+  }
+};
 
 TEST_F(ClientNonceDialogueTest, SecondConnectWithAWrongNonceIsRefusedAndConnectsNothing) {
-  config_.checkClientNonce = true;
-  config_.utcNow = [] { return kNow; };
-  Start();
-  auto first = client_->Exchange(Request::Connect().Target("ZEV-OPERATOR").Challenge(kThisMinute).Finish(), true);
-  ASSERT_TRUE(first);
-  ASSERT_EQ(first->code, 0xC1);
-  auto second = client_->Exchange(Request::Connect()
-                                      .Target("ZEV-OPERATOR")
-                                      .Challenge(kClientNonce)
-                                      .Response(Md5Digest(kFixedNonce, "5863"))
-                                      .Finish(),
-                                  true);
+  auto second = ConnectTwiceChallengingWith(kClientNonce);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->code, 0xC3);
   auto get = client_->Exchange(Request(0x83).Name("telecom/pb.vcf").Finish());
@@ -77,18 +86,7 @@ TEST_F(ClientNonceDialogueTest, SecondConnectWithAWrongNonceIsRefusedAndConnects
 }
 
 TEST_F(ClientNonceDialogueTest, RightNoncesConnect) {
-  config_.checkClientNonce = true;
-  config_.utcNow = [] { return kNow; };
-  Start();
-  auto first = client_->Exchange(Request::Connect().Target("ZEV-OPERATOR").Challenge(kThisMinute).Finish(), true);
-  ASSERT_TRUE(first);
-  ASSERT_EQ(first->code, 0xC1);
-  auto second = client_->Exchange(Request::Connect()
-                                      .Target("ZEV-OPERATOR")
-                                      .Challenge(kThisMinute)
-                                      .Response(Md5Digest(kFixedNonce, "5863"))
-                                      .Finish(),
-                                  true);
+  auto second = ConnectTwiceChallengingWith(kThisMinute);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->code, 0xA0);
 }
