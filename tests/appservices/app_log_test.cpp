@@ -287,69 +287,71 @@ struct HeldClock {
     changed.wait_for(lock, 10s, [] { return released; });
     return FixedTime();
   }
+  static void Reset() {
+    std::lock_guard lock(mutex);
+    entered = false;
+    released = false;
+  }
+  static void Release() {
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    changed.notify_all();
+  }
 };
 
-TEST_F(AppLogTest, LockTimeoutIsPostedAndClosesTheLog) {
-  {
-    std::lock_guard lock(HeldClock::mutex);
-    HeldClock::entered = false;
-    HeldClock::released = false;
+// A writer holds the log's lock inside the clock while the test's own writers
+// wait for it.
+class AppLogHeldLockTest : public AppLogTest {
+ protected:
+  void TearDown() override {
+    if (holder_.joinable()) ReleaseTheLock();
+    AppLogTest::TearDown();
   }
-  Configure(1, 0, 0, 0);
-  LogSetup setup = Setup();
-  setup.clock = &HeldClock::Now;
-  setup.lockTimeout = 20ms;
-  CAppLog& log = CAppLog::GetInstance();
-  ASSERT_EQ(log.Initialize(window_.Window(), setup), 0);
 
-  std::thread holder([&log] { log.Log(LOG_LEVEL_ERROR, "T", "C", "F", "holder"); });
-  {
+  void HoldTheLock(std::chrono::milliseconds lockTimeout) {
+    HeldClock::Reset();
+    Configure(1, 0, 0, 0);
+    LogSetup setup = Setup();
+    setup.clock = &HeldClock::Now;
+    setup.lockTimeout = lockTimeout;
+    ASSERT_EQ(CAppLog::GetInstance().Initialize(window_.Window(), setup), 0);
+    holder_ = std::thread([] { CAppLog::GetInstance().Log(LOG_LEVEL_ERROR, "T", "C", "F", "holder"); });
     std::unique_lock lock(HeldClock::mutex);
     ASSERT_TRUE(HeldClock::changed.wait_for(lock, 10s, [] { return HeldClock::entered; }));
   }
-  log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "waits in vain");
-  {
-    std::lock_guard lock(HeldClock::mutex);
-    HeldClock::released = true;
+
+  void ReleaseTheLock() {
+    HeldClock::Release();
+    holder_.join();
   }
-  HeldClock::changed.notify_all();
-  holder.join();
+
+ private:
+  std::thread holder_;
+};
+
+TEST_F(AppLogHeldLockTest, LockTimeoutIsPostedAndClosesTheLog) {
+  ASSERT_NO_FATAL_FAILURE(HoldTheLock(20ms));
+  CAppLog& log = CAppLog::GetInstance();
+  log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "waits in vain");
+  ReleaseTheLock();
   log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "after the failure");
 
   EXPECT_EQ(window_.All(), std::vector<Notice>{LogError(LOG_ERROR_LOCK, ETIMEDOUT)});
   EXPECT_EQ(ReadBytes(LogPath()), "2004/03/09,14:05:07,   ,Error,T,C,F,\"holder\"\r\n");
 }
 
-TEST_F(AppLogTest, LockTimeoutHitByManyThreadsIsPostedOnce) {
-  {
-    std::lock_guard lock(HeldClock::mutex);
-    HeldClock::entered = false;
-    HeldClock::released = false;
-  }
-  Configure(1, 0, 0, 0);
-  LogSetup setup = Setup();
-  setup.clock = &HeldClock::Now;
-  setup.lockTimeout = 200ms;
+TEST_F(AppLogHeldLockTest, LockTimeoutHitByManyThreadsIsPostedOnce) {
+  ASSERT_NO_FATAL_FAILURE(HoldTheLock(200ms));
   CAppLog& log = CAppLog::GetInstance();
-  ASSERT_EQ(log.Initialize(window_.Window(), setup), 0);
-
-  std::thread holder([&log] { log.Log(LOG_LEVEL_ERROR, "T", "C", "F", "holder"); });
-  {
-    std::unique_lock lock(HeldClock::mutex);
-    ASSERT_TRUE(HeldClock::changed.wait_for(lock, 10s, [] { return HeldClock::entered; }));
-  }
   constexpr int kWaiters = 8;
   std::vector<std::thread> waiters;
   for (int i = 0; i < kWaiters; ++i) {
     waiters.emplace_back([&log] { log.Log(LOG_LEVEL_ERROR, "U", "C", "F", "waits in vain"); });
   }
   for (std::thread& waiter : waiters) waiter.join();
-  {
-    std::lock_guard lock(HeldClock::mutex);
-    HeldClock::released = true;
-  }
-  HeldClock::changed.notify_all();
-  holder.join();
+  ReleaseTheLock();
 
   EXPECT_EQ(window_.All(), std::vector<Notice>{LogError(LOG_ERROR_LOCK, ETIMEDOUT)});
   EXPECT_EQ(ReadBytes(LogPath()), "2004/03/09,14:05:07,   ,Error,T,C,F,\"holder\"\r\n");
