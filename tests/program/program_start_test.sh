@@ -19,19 +19,8 @@ x_session_need Xvfb openbox wmctrl || exit $kSkipped
 
 first_pid=""
 third_pid=""
-cleanup() {
-  x_session_end_process "$first_pid"
-  x_session_end_process "$third_pid"
-  x_session_stop
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "windows now:" >&2
-  wmctrl -lp >&2 || true
-  exit 1
-}
+x_session_end_at_exit first_pid third_pid
+fail() { x_session_fail "$@"; }
 
 has_main_window() { [ -n "$(x_session_windows "$kMainWindowTitle" "$1")" ]; }
 

@@ -27,19 +27,8 @@ x_session_need Xvfb openbox wmctrl xdotool || exit $kSkipped
 
 program_pid=""
 fake_pid=""
-cleanup() {
-  x_session_end_process "$program_pid"
-  x_session_end_process "$fake_pid"
-  x_session_stop
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "windows now:" >&2
-  wmctrl -lp >&2 || true
-  exit 1
-}
+x_session_end_at_exit program_pid fake_pid
+fail() { x_session_fail "$@"; }
 
 has_window() { [ -n "$(x_session_windows "$1" "${2:-}")" ]; }
 window_of() { x_session_windows "$1" "${2:-}" | head -n 1; }

@@ -103,3 +103,26 @@ x_session_windows() {
     fi
   done
 }
+
+# Ends the processes whose ids the named variables hold when the script exits,
+# then the session; a variable left empty is skipped.
+x_session_end_at_exit() {
+  X_SESSION_PID_VARIABLES=("$@")
+  trap x_session_end_all EXIT
+}
+
+x_session_end_all() {
+  local name
+  for name in "${X_SESSION_PID_VARIABLES[@]}"; do
+    x_session_end_process "${!name:-}"
+  done
+  x_session_stop
+}
+
+# Reports a failed step with the windows on the display and ends the script.
+x_session_fail() {
+  echo "FAIL: $*" >&2
+  echo "windows now:" >&2
+  wmctrl -lp >&2 || true
+  exit 1
+}
