@@ -16,8 +16,6 @@
 #include "app/services/dialogs/two_stage_progress_dlg.h"
 #include "app/workflows/operation_commands.h"
 #include "app/workflows/operation_timers.h"
-#include "emulator/handset_emulator.h"
-#include "emulator/handset_registration.h"
 #include "tests/app/gui_test_support.h"
 #include "tests/support/file_bytes.h"
 
@@ -33,6 +31,8 @@ constexpr int kSendChoice = 252;
 constexpr int kReceiveAllChoice = 253;
 constexpr int kReceiveSelectedChoice = 254;
 constexpr int kReceiveOutlookChoice = 255;
+// Each GET answer waits this long, so a long transfer stays in progress for many seconds.
+constexpr uint32_t kSlowGetMilliseconds = 500;
 
 const std::string kOwnerCard = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Owner;;;;\r\nFN:Owner\r\nEND:VCARD\r\n";
 const std::string kCalendar =
@@ -47,56 +47,6 @@ std::vector<std::string> Names(const fs::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// The emulator, registered where the service looks for virtual handsets.
-class Handset {
- public:
-  explicit Handset(const fs::path& store) : store_(store) {
-    for (const char* folder : {"telecom/pn_vi", "telecom/pn_au", "telecom/pn_im", "telecom/pn_vo", "telecom/pn_mi",
-                               "telecom/pn_vc", "telecom/pn_ic"}) {
-      fs::create_directories(store_ / folder);
-    }
-    config_.store = store_;
-    emulator_.SetConfig(config_);
-    if (!emulator_.Start()) qFatal("emulator: %s", emulator_.LastError().c_str());
-    std::string error;
-    if (!registration_.Register(emulator::HandsetRegistration::DefaultFolder(), "emulator", emulator_.PortPath(),
-                                error)) {
-      qFatal("registration: %s", error.c_str());
-    }
-  }
-  ~Handset() {
-    registration_.Unregister();
-    emulator_.Stop();
-  }
-
-  void Put(const std::string& relative, const std::string& bytes) { WriteBytes(store_ / relative, bytes); }
-  const fs::path& Store() const { return store_; }
-  void GoSilentAtFirstGet() {
-    config_.faults = {emulator::FaultRule{emulator::RequestKind::Get, 1, emulator::FaultKind::Silence}};
-    emulator_.SetConfig(config_);
-  }
-  // Every GET packet waits before its answer: a long transfer stays in
-  // progress for many seconds.
-  void AnswerEveryGetSlowly() {
-    config_.faults = {emulator::FaultRule{emulator::RequestKind::Get, 0, emulator::FaultKind::Delay, 0, 500}};
-    emulator_.SetConfig(config_);
-  }
-  // The cable is pulled: the engine's next read fails at once.
-  void Unplug() { emulator_.Stop(); }
-  bool HasSeenGet() const {
-    for (const auto& request : emulator_.Requests()) {
-      if ((request.opcode & 0x7F) == emulator::obex::kOpGet) return true;
-    }
-    return false;
-  }
-
- private:
-  fs::path store_;
-  emulator::EmulatorConfig config_;
-  emulator::HandsetEmulator emulator_;
-  emulator::HandsetRegistration registration_;
-};
 
 // What the progress dialogs showed when the result arrived.
 struct ProgressAtResult {
@@ -113,19 +63,11 @@ class EndToEndTest : public QObject {
   Q_OBJECT
 
  private:
-  struct Run {
-    PrivateSession session;
-    Handset handset{session.Root() / "store"};
-    AppState state;
-    CServiceBinding service;
-    std::unique_ptr<WindowUnderTest> window;
-    MessageRecorder messages;
+  struct Run : EmulatedRun {
     ProgressAtResult progress;
     std::function<void()> afterMessage;
 
     Run() {
-      if (!service.Bind(state)) qFatal("service: %s", service.ErrorText().c_str());
-      window = std::make_unique<WindowUnderTest>(state);
       messages.onShow = [this](const ShownMessage&) {
         CBriskDlg& main = Window();
         if (CProgressDlg* single = main.GetProgress()) {
@@ -139,16 +81,6 @@ class EndToEndTest : public QObject {
         }
         if (afterMessage) afterMessage();
       };
-    }
-    ~Run() {
-      window.reset();
-      service.Unbind(state);
-    }
-    CBriskDlg& Window() { return window->Window(); }
-    QStringList Texts() const {
-      QStringList texts;
-      for (const ShownMessage& message : messages.Shown()) texts << message.text;
-      return texts;
     }
   };
 
@@ -308,12 +240,12 @@ class EndToEndTest : public QObject {
     Run run;
     // Fifty packets at half a second each: the cancel comes long before the end.
     run.handset.Put("telecom/pn_vi/clip.mp4", std::string(200000, '\x33'));
-    run.handset.AnswerEveryGetSlowly();
+    run.handset.AnswerEveryGetAfter(kSlowGetMilliseconds);
     const fs::path folder = run.session.NewFolder("video");
     run.Window().SetOperationPath(folder.string());
     ModalScript script;
     StartWorkflow(script, kReceiveAllChoice);
-    Handset* handset = &run.handset;
+    EmulatedHandset* handset = &run.handset;
     script.Then([handset](QWidget* modal) {
       auto* progress = qobject_cast<CTwoStageProgressDlg*>(modal);
       if (progress == nullptr || !handset->HasSeenGet()) return false;

@@ -12,6 +12,7 @@
 #include "app/workflows/string_table.h"
 #include "platform/status_messages.h"
 #include "platform/transfer_codes.h"
+#include "tests/support/file_bytes.h"
 
 namespace tidewell::app::testing {
 
@@ -179,5 +180,62 @@ int FakeService::Aborts() { return g_aborts; }
 
 std::string TextOf(int base) { return LoadText(base, kEnglish); }
 QString QTextOf(int base) { return QString::fromStdString(TextOf(base)); }
+
+EmulatedHandset::EmulatedHandset(const fs::path& store) : store_(store) {
+  for (const char* folder : kMediaStores) fs::create_directories(store_ / folder);
+  config_.store = store_;
+  emulator_.SetConfig(config_);
+  if (!emulator_.Start()) qFatal("emulator: %s", emulator_.LastError().c_str());
+  std::string error;
+  if (!registration_.Register(emulator::HandsetRegistration::DefaultFolder(), "emulator", emulator_.PortPath(),
+                              error)) {
+    qFatal("registration: %s", error.c_str());
+  }
+}
+
+EmulatedHandset::~EmulatedHandset() {
+  registration_.Unregister();
+  emulator_.Stop();
+}
+
+void EmulatedHandset::Put(const std::string& relative, const std::string& bytes) const {
+  tidewell::test::WriteBytes(store_ / relative, bytes);
+}
+
+void EmulatedHandset::GoSilentAtFirstGet() {
+  SetFaults({emulator::FaultRule{emulator::RequestKind::Get, 1, emulator::FaultKind::Silence}});
+}
+
+void EmulatedHandset::AnswerEveryGetAfter(uint32_t delayMilliseconds) {
+  SetFaults({emulator::FaultRule{emulator::RequestKind::Get, 0, emulator::FaultKind::Delay, 0, delayMilliseconds}});
+}
+
+bool EmulatedHandset::HasSeenGet() const {
+  for (const auto& request : emulator_.Requests()) {
+    if ((request.opcode & 0x7F) == emulator::obex::kOpGet) return true;
+  }
+  return false;
+}
+
+void EmulatedHandset::SetFaults(std::vector<emulator::FaultRule> faults) {
+  config_.faults = std::move(faults);
+  emulator_.SetConfig(config_);
+}
+
+EmulatedRun::EmulatedRun() {
+  if (!service.Bind(state)) qFatal("service: %s", service.ErrorText().c_str());
+  window = std::make_unique<WindowUnderTest>(state);
+}
+
+EmulatedRun::~EmulatedRun() {
+  window.reset();
+  service.Unbind(state);
+}
+
+QStringList EmulatedRun::Texts() const {
+  QStringList texts;
+  for (const ShownMessage& message : messages.Shown()) texts << message.text;
+  return texts;
+}
 
 }  // namespace tidewell::app::testing

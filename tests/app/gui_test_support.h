@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "app/brisk_dlg.h"
+#include "app/service_binding.h"
 #include "app/services/dialogs/message_box.h"
 #include "app/workflows/app_state.h"
+#include "emulator/handset_emulator.h"
+#include "emulator/handset_registration.h"
 #include "tests/support/temp_folder.h"
 
 namespace tidewell::app::testing {
@@ -127,6 +130,56 @@ struct FakeService {
   static void InstallEmptyList(AppState& state);
   static int Calls();
   static int Aborts();
+};
+
+// The handset emulator over a store with the media folders, registered where
+// the service looks for virtual handsets.
+class EmulatedHandset {
+ public:
+  static constexpr const char* kMediaStores[] = {"telecom/pn_vi", "telecom/pn_au", "telecom/pn_im", "telecom/pn_vo",
+                                                 "telecom/pn_mi", "telecom/pn_vc", "telecom/pn_ic"};
+
+  explicit EmulatedHandset(const fs::path& store);
+  ~EmulatedHandset();
+  EmulatedHandset(const EmulatedHandset&) = delete;
+  EmulatedHandset& operator=(const EmulatedHandset&) = delete;
+
+  void Put(const std::string& relative, const std::string& bytes) const;
+  const fs::path& Store() const { return store_; }
+  void GoSilentAtFirstGet();
+  // Every GET packet waits this long before its answer, so a long transfer
+  // stays in progress.
+  void AnswerEveryGetAfter(uint32_t delayMilliseconds);
+  // The cable is pulled: the engine's next read fails at once.
+  void Unplug() { emulator_.Stop(); }
+  bool HasSeenGet() const;
+
+ private:
+  void SetFaults(std::vector<emulator::FaultRule> faults);
+
+  fs::path store_;
+  emulator::EmulatorConfig config_;
+  emulator::HandsetEmulator emulator_;
+  emulator::HandsetRegistration registration_;
+};
+
+// A private session with the emulated handset, the real service bound and
+// the main window shown, and every message box recorded.
+struct EmulatedRun {
+  PrivateSession session;
+  EmulatedHandset handset{session.Root() / "store"};
+  AppState state;
+  CServiceBinding service;
+  std::unique_ptr<WindowUnderTest> window;
+  MessageRecorder messages;
+
+  EmulatedRun();
+  ~EmulatedRun();
+  EmulatedRun(const EmulatedRun&) = delete;
+  EmulatedRun& operator=(const EmulatedRun&) = delete;
+
+  CBriskDlg& Window() { return window->Window(); }
+  QStringList Texts() const;
 };
 
 std::string TextOf(int base);

@@ -13,8 +13,6 @@
 #include "app/workflows/operation_commands.h"
 #include "app/workflows/operation_timers.h"
 #include "app/workflows/window_kind.h"
-#include "emulator/handset_emulator.h"
-#include "emulator/handset_registration.h"
 #include "tests/app/gui_test_support.h"
 #include "tests/support/file_bytes.h"
 
@@ -28,9 +26,9 @@ namespace {
 
 constexpr int kQuickBackupChoice = 258;
 constexpr int kQuickRestoreChoice = 260;
+// Each GET answer waits this long, so a run stays in progress.
+constexpr uint32_t kSlowGetMilliseconds = 300;
 
-const char* const kMediaStores[] = {"telecom/pn_vi", "telecom/pn_au", "telecom/pn_im", "telecom/pn_vo",
-                                    "telecom/pn_mi", "telecom/pn_vc", "telecom/pn_ic"};
 const char* const kBackupFolders[] = {"Phonebook", "Schedule", "ToDo",  "Video",  "Audio",
                                       "Image",     "Voice",    "MyVideo", "MyImage"};
 
@@ -60,67 +58,16 @@ std::string Joined(const std::vector<std::string>& names) {
   return joined;
 }
 
-class Handset {
- public:
-  explicit Handset(const fs::path& store) : store_(store) {
-    for (const char* folder : kMediaStores) fs::create_directories(store_ / folder);
-    config_.store = store_;
-    emulator_.SetConfig(config_);
-    if (!emulator_.Start()) qFatal("emulator: %s", emulator_.LastError().c_str());
-    std::string error;
-    if (!registration_.Register(emulator::HandsetRegistration::DefaultFolder(), "emulator", emulator_.PortPath(),
-                                error)) {
-      qFatal("registration: %s", error.c_str());
-    }
+// The media files the handset holds, by store path.
+std::map<std::string, std::string> Media(const EmulatedHandset& handset) {
+  std::map<std::string, std::string> media;
+  for (const char* folder : EmulatedHandset::kMediaStores) {
+    for (const auto& [name, bytes] : Tree(handset.Store() / folder)) media[std::string(folder) + "/" + name] = bytes;
   }
-  ~Handset() {
-    registration_.Unregister();
-    emulator_.Stop();
-  }
-  void Put(const std::string& relative, const std::string& bytes) { WriteBytes(store_ / relative, bytes); }
-  const fs::path& Store() const { return store_; }
-  void AnswerEveryGetSlowly() {
-    config_.faults = {emulator::FaultRule{emulator::RequestKind::Get, 0, emulator::FaultKind::Delay, 0, 300}};
-    emulator_.SetConfig(config_);
-  }
-  // The media files the handset holds, by store path.
-  std::map<std::string, std::string> Media() const {
-    std::map<std::string, std::string> media;
-    for (const char* folder : kMediaStores) {
-      for (const auto& [name, bytes] : Tree(store_ / folder)) media[std::string(folder) + "/" + name] = bytes;
-    }
-    return media;
-  }
+  return media;
+}
 
- private:
-  fs::path store_;
-  emulator::EmulatorConfig config_;
-  emulator::HandsetEmulator emulator_;
-  emulator::HandsetRegistration registration_;
-};
-
-struct Run {
-  PrivateSession session;
-  Handset handset{session.Root() / "store"};
-  AppState state;
-  CServiceBinding service;
-  std::unique_ptr<WindowUnderTest> window;
-  MessageRecorder messages;
-
-  Run() {
-    if (!service.Bind(state)) qFatal("service: %s", service.ErrorText().c_str());
-    window = std::make_unique<WindowUnderTest>(state);
-  }
-  ~Run() {
-    window.reset();
-    service.Unbind(state);
-  }
-  CBriskDlg& Window() { return window->Window(); }
-  QStringList Texts() const {
-    QStringList texts;
-    for (const ShownMessage& message : messages.Shown()) texts << message.text;
-    return texts;
-  }
+struct Run : EmulatedRun {
   // Backup button, the quick choice, OK in the folder dialog; returns when
   // the run has ended. extra adds steps after the folder dialog.
   void Quick(int choice, const fs::path& folder, const std::function<void(ModalScript&)>& extra = {}) {
@@ -177,7 +124,7 @@ class QuickActionTest : public QObject {
       QVERIFY(contacts.find("Ann") != std::string::npos && contacts.find("Bob") != std::string::npos);
       QCOMPARE(run.Texts(), QStringList{QStringLiteral("The data was sent.")});
       // Media arrive byte for byte in the folder of their kind.
-      QCOMPARE(run.handset.Media(), media);
+      QCOMPARE(Media(run.handset), media);
       // The restore wrote nothing on the PC.
       QCOMPARE(Tree(first), backedUp);
       run.Quick(kQuickBackupChoice, second);
@@ -226,7 +173,7 @@ class QuickActionTest : public QObject {
     run.Quick(kQuickRestoreChoice, pc.Path());
     QCOMPARE(run.Texts(), QStringList{QStringLiteral("The data was sent.")});
     QVERIFY(ReadBytes(run.handset.Store() / "telecom/cal.vcs").find("Meeting") != std::string::npos);
-    QVERIFY(run.handset.Media().empty());
+    QVERIFY(Media(run.handset).empty());
   }
 
   void restoreFromAFolderWithoutBackupFolders() {
@@ -269,7 +216,7 @@ class QuickActionTest : public QObject {
     Run run;
     run.handset.Put("telecom/pn_ic/big.png", std::string(90000, '\x07'));
     run.handset.Put("telecom/pn_au/song.mp3", std::string(1000, '\x08'));
-    run.handset.AnswerEveryGetSlowly();
+    run.handset.AnswerEveryGetAfter(kSlowGetMilliseconds);
     AppState* state = &run.state;
     run.Quick(kQuickBackupChoice, pc.Path(), [state](ModalScript& script) {
       script.Then([state](QWidget* modal) {
