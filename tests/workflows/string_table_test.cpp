@@ -123,7 +123,22 @@ TEST(StringTable, EveryIdTheProgramUsesHasEnglishText) {
   // The scan must see the program's texts, or it proves nothing.
   EXPECT_TRUE(ids.contains(703));
   for (const int base : ids) {
-    EXPECT_NE(LoadText(base, kEnglish), "") << "string " << base << " is used but has no English text";
+    for (int language = kEnglish; language < kLanguageCount; ++language) {
+      EXPECT_NE(LoadString(GetStringId(base, language)), "")
+          << "string " << base << " is used but has no text in language " << language;
+    }
+  }
+}
+
+// A translator who leaves a text out is told so here, not by a user who sees
+// English in the middle of another language.
+TEST(StringTable, EveryEnglishTextIsTranslated) {
+  for (const StringTableEntry& english : kStringTableEntries) {
+    if (english.id >= 2 * kIdsPerLanguage) break;
+    const int base = english.id - kIdsPerLanguage;
+    for (int language = 1; language < kLanguageCount; ++language) {
+      EXPECT_NE(LoadString(GetStringId(base, language)), "") << "string " << base << " in language " << language;
+    }
   }
 }
 
