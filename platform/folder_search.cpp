@@ -1,5 +1,8 @@
 #include "platform/folder_search.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -51,6 +54,23 @@ int FindByExtension(const std::filesystem::path& folder, std::string_view extens
   if (error != 0 || extension == ".*") return error;
   std::erase_if(entries, [extension](const FolderEntry& entry) { return !EndsWithIgnoringCase(entry.name, extension); });
   return 0;
+}
+
+std::vector<std::string> NamesInFolder(int folderFd, const std::function<bool(std::string_view)>& keep) {
+  std::vector<std::string> names;
+  // A copy of the descriptor: closedir closes what it was given.
+  const int listFd = ::dup(folderFd);
+  if (listFd < 0) return names;
+  DIR* listing = ::fdopendir(listFd);
+  if (listing == nullptr) {
+    ::close(listFd);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    if (keep(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  return names;
 }
 
 }  // namespace tidewell

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ int ListFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& en
 // ".*" finds every entry. Folders are included: callers decide about them.
 int FindByExtension(const std::filesystem::path& folder, std::string_view extension,
                     std::vector<FolderEntry>& entries);
+
+// The names in the folder held open by folderFd that keep accepts, read
+// through that descriptor so the folder cannot be swapped under the caller;
+// empty when it cannot be read. folderFd stays open and unmoved.
+std::vector<std::string> NamesInFolder(int folderFd, const std::function<bool(std::string_view)>& keep);
 
 // True when name ends in suffix, ignoring ASCII case.
 bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix);

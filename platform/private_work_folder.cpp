@@ -1,6 +1,5 @@
 #include "platform/private_work_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder_search.h"
 #include "platform/state_folder.h"
 
 namespace tidewell {
@@ -62,21 +62,7 @@ bool IsWorkFolderName(std::string_view name) {
   return name.starts_with(kCallPrefix) || name.starts_with(kNewPrefix);
 }
 
-std::vector<std::string> WorkFolderNames(int rootFd) {
-  std::vector<std::string> names;
-  const int listFd = ::dup(rootFd);
-  if (listFd < 0) return names;
-  DIR* listing = ::fdopendir(listFd);
-  if (listing == nullptr) {
-    ::close(listFd);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    if (IsWorkFolderName(entry->d_name)) names.emplace_back(entry->d_name);
-  }
-  ::closedir(listing);
-  return names;
-}
+std::vector<std::string> WorkFolderNames(int rootFd) { return NamesInFolder(rootFd, IsWorkFolderName); }
 
 // A working folder whose lock is free has no living owner.
 void RemoveIfStale(int rootFd, const fs::path& root, const std::string& name) {

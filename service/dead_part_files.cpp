@@ -1,6 +1,5 @@
 #include "service/dead_part_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <cerrno>
 #include <string>
 #include <vector>
+
+#include "platform/folder_search.h"
 
 namespace tidewell::service {
 namespace {
@@ -19,20 +20,10 @@ constexpr size_t kMaxPidDigits = 9;
 bool ProcessIsGone(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 std::vector<std::string> DeadPartNames(int folderFd) {
-  std::vector<std::string> names;
-  const int listFd = ::dup(folderFd);
-  if (listFd < 0) return names;
-  DIR* listing = ::fdopendir(listFd);
-  if (listing == nullptr) {
-    ::close(listFd);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    const int owner = PartFileOwner(entry->d_name);
-    if (owner > 0 && owner != ::getpid() && ProcessIsGone(owner)) names.emplace_back(entry->d_name);
-  }
-  ::closedir(listing);
-  return names;
+  return NamesInFolder(folderFd, [](std::string_view name) {
+    const int owner = PartFileOwner(name);
+    return owner > 0 && owner != ::getpid() && ProcessIsGone(owner);
+  });
 }
 
 }  // namespace
