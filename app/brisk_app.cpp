@@ -7,12 +7,12 @@
 #include "app/services/app_log.h"
 #include "app/services/dialogs/message_box.h"
 #include "app/services/dialogs/splash_wnd.h"
+#include "app/workflows/message_ids.h"
 #include "app/workflows/string_table.h"
 
 namespace tidewell::app {
 
 namespace {
-constexpr int kErrorCaption = 703;
 constexpr int kServiceMissingString = 833;
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "app/services/dialogs/two_stage_progress_dlg.h"
 #include "app/services/dialogs/version_dlg.h"
 #include "app/tooltip_style.h"
+#include "app/workflows/message_ids.h"
 #include "app/workflows/operation_commands.h"
 #include "app/workflows/language_setting.h"
 #include "app/workflows/operation_kinds.h"
@@ -40,8 +41,6 @@ namespace {
 
 constexpr char kClassName[] = "CBriskDlg";
 constexpr int kWindowTitleString = 101;
-constexpr int kInformationCaption = 701;
-constexpr int kErrorCaption = 703;
 constexpr int kStatusIconSize = 16;
 constexpr int kStatusTextIndent = 4;
 constexpr int kButtonWidth = 96;

@@ -9,6 +9,7 @@
 #include "app/services/dialogs/progress_dlg.h"
 #include "app/services/dialogs/sel_down.h"
 #include "app/services/dialogs/two_stage_progress_dlg.h"
+#include "app/workflows/message_ids.h"
 #include "app/workflows/operation_commands.h"
 #include "app/workflows/operation_kinds.h"
 #include "app/workflows/operation_rules.h"
@@ -29,7 +30,6 @@ constexpr char kTimeoutArmed[] = "Set the timer for the transfer thread timeout.
 constexpr int kLogErrorString = 835;
 constexpr int kTimeoutString = 863;
 constexpr int kUndefinedErrorString = 828;
-constexpr int kInternalErrorString = 834;
 // Notices whose arrival kills both timers.
 constexpr unsigned int kFirstLibraryNotice = 0x400;
 constexpr unsigned int kLastLibraryNotice = 0x13FF;

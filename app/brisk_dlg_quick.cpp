@@ -71,8 +71,8 @@ void CBriskDlg::OnQuickAction() {
     const bool restore = IsQuickRestore(action);
     if (!StartTransferThread(request, !restore)) {
       m_bQuickProcess = false;
-      ShowErrorId(kQuickInternalErrorString);
-      m_log.Error(kOnQuickAction, English(kQuickInternalErrorString));
+      ShowErrorId(kInternalErrorString);
+      m_log.Error(kOnQuickAction, English(kInternalErrorString));
       return {};
     }
     m_log.Debug(kOnQuickAction, "Creating Thread was over.");

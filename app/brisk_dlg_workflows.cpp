@@ -12,6 +12,7 @@
 #include "app/services/dialogs/sel_down.h"
 #include "app/services/dialogs/sel_up.h"
 #include "app/services/dialogs/two_stage_progress_dlg.h"
+#include "app/workflows/message_ids.h"
 #include "app/workflows/operation_commands.h"
 #include "app/workflows/operation_kinds.h"
 #include "app/workflows/operation_rules.h"
@@ -26,7 +27,6 @@ constexpr char kOnAction[] = "OnAction";
 constexpr int kPathNotSavedString = 831;
 constexpr int kWorkFileString = 805;
 constexpr int kUpdateListString = 809;
-constexpr int kInternalErrorString = 834;
 constexpr int kReceiveSelectedFolderMode = 1;
 
 }  // namespace

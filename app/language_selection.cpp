@@ -2,12 +2,12 @@
 
 #include "app/services/dialogs/message_box.h"
 #include "app/workflows/language_setting.h"
+#include "app/workflows/message_ids.h"
 #include "app/workflows/string_table.h"
 
 namespace tidewell::app {
 namespace {
 
-constexpr int kErrorCaption = 703;
 constexpr int kSaveFailedString = 831;
 constexpr int kToDoLabel = 1056;
 constexpr int kAnyFilesLabel = 1062;

@@ -6,6 +6,7 @@
 #include "app/services/dialogs/message_box.h"
 #include "app/services/log_client.h"
 #include "app/workflows/app_state.h"
+#include "app/workflows/message_ids.h"
 #include "app/workflows/string_table.h"
 
 namespace tidewell::app {
@@ -13,8 +14,6 @@ namespace {
 
 constexpr char kAppClass[] = "CBriskApp";
 constexpr char kExitInstance[] = "ExitInstance";
-constexpr int kWarningCaption = 702;
-constexpr int kErrorCaption = 703;
 constexpr int kEndSyncProgramQuestion = 865;
 constexpr int kCannotEndSyncProgram = 866;
 constexpr int kCannotStartSyncProgram = 867;

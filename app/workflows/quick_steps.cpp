@@ -48,7 +48,7 @@ int QuickListingMessage(int32_t code) {
     case UI_ERR_NOTEXIST: return 0;
     case UI_ERR_MAXFILENUM: return kTooManyFilesString;
     case UI_ERR_MAXFOLDERNUM: return kTooManyFoldersString;
-    default: return kQuickInternalErrorString;
+    default: return kInternalErrorString;
   }
 }
 
@@ -59,13 +59,13 @@ int QuickFileCheckMessage(int32_t code) {
     case UI_ERR_TOTALSIZE: return kTotalTooLargeString;
     case UI_ERR_INVALIDFILE: return kFileUnusableString;
     case UI_ERR_NOTEXIST: return kFileMissingString;
-    default: return kQuickInternalErrorString;
+    default: return kInternalErrorString;
   }
 }
 
 int QuickCreateFolderMessage(int32_t code) {
   if (code == 0) return 0;
-  return code == UI_ERR_MKDIR ? kCannotCreateFolderString : kQuickInternalErrorString;
+  return code == UI_ERR_MKDIR ? kCannotCreateFolderString : kInternalErrorString;
 }
 
 }  // namespace tidewell::app

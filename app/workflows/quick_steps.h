@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "app/workflows/message_ids.h"
+
 namespace tidewell::app {
 
 // What the operation dialog returns when opened with the quick flag.
@@ -48,7 +50,6 @@ inline constexpr int kQuickReceivedString = 508;
 inline constexpr int kQuickNothingOnHandsetString = 860;
 inline constexpr int kQuickNothingToSendString = 852;
 inline constexpr int kQuickPathNotSavedString = 831;
-inline constexpr int kQuickInternalErrorString = 834;
 
 bool IsQuickAction(int action);
 bool IsQuickRestore(int action);

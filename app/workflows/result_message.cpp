@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/workflows/message_ids.h"
 #include "app/workflows/string_table.h"
 #include "app/workflows/window_kind.h"
 #include "platform/transfer_codes.h"
@@ -14,7 +15,6 @@ constexpr int kMessageNone = 0;
 constexpr int kMessageSent = 509;
 constexpr int kMessageReceived = 508;
 constexpr int kMessageFileIo = 862;
-constexpr int kMessageInternalError = 834;
 
 struct ResultRow {
   int result;
@@ -42,8 +42,8 @@ constexpr ResultRow kFixedMessages[] = {
     {RS_ERR_UNAUTHORIZED, 810},
     {RS_ERR_FORBIDDEN, 827},
     {RS_ERR_UNKNOWN_ERRCODE, 828},
-    {UI_ERR_LPGETFUNC_OBEX, kMessageInternalError},
-    {UI_ERR_LPPUTFUNC_OBEX, kMessageInternalError},
+    {UI_ERR_LPGETFUNC_OBEX, kInternalErrorString},
+    {UI_ERR_LPPUTFUNC_OBEX, kInternalErrorString},
 };
 
 // RS_ERR_DBFULL: "unable to save" when the handset reported no detail,

@@ -194,16 +194,16 @@ int CAllDown::FolderCheckUI(int objectKind, const std::string& folder) {
   const int32_t result = checker.CheckAvailable(CheckerKind(objectKind), folder);
   if (result == 0) return FOLDER_ACCEPT;
   if (result == UI_ERR_ALREADY_EXISTS) {
-    const MessageAnswer answer = ShowMessage(this, Text(kSameKindPresentId), Text(kWarningCaptionId),
+    const MessageAnswer answer = ShowMessage(this, Text(kSameKindPresentId), Text(kWarningCaption),
                                              MessageIcon::Warning, MessageButtons::OkCancel);
     return answer == MessageAnswer::Ok ? FOLDER_ACCEPT : FOLDER_STAY;
   }
   if (result == UI_ERR_PARAM) {
-    ShowErrorText(this, m_state, kInternalErrorId);
-    m_log.ErrorF("_FolderCheckUI", "%s:%s", EnglishText(kInternalErrorId).c_str(), "UI_ERR_PARAM");
+    ShowErrorText(this, m_state, kInternalErrorString);
+    m_log.ErrorF("_FolderCheckUI", "%s:%s", EnglishText(kInternalErrorString).c_str(), "UI_ERR_PARAM");
     return FOLDER_INTERNAL_ERROR;
   }
-  ShowMessage(this, SystemErrorText(result), Text(kErrorCaptionId), MessageIcon::Error);
+  ShowMessage(this, SystemErrorText(result), Text(kErrorCaption), MessageIcon::Error);
   return FOLDER_STAY;
 }
 

@@ -45,7 +45,7 @@ QString WithKindFolder(const AppState& state, const QString& name, int objectKin
 }
 
 void ShowErrorText(QWidget* parent, const AppState& state, int base) {
-  ShowMessage(parent, DialogText(state, base), DialogText(state, kErrorCaptionId), MessageIcon::Error);
+  ShowMessage(parent, DialogText(state, base), DialogText(state, kErrorCaption), MessageIcon::Error);
 }
 
 }  // namespace tidewell::app

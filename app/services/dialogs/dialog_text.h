@@ -6,14 +6,11 @@
 #include <string>
 
 #include "app/workflows/app_state.h"
+#include "app/workflows/message_ids.h"
 
 class QWidget;
 
 namespace tidewell::app {
-
-inline constexpr int kWarningCaptionId = 702;
-inline constexpr int kErrorCaptionId = 703;
-inline constexpr int kInternalErrorId = 834;
 
 QString DialogText(const AppState& state, int base);
 std::string EnglishText(int base);

@@ -45,7 +45,7 @@ int CheckMessageId(int32_t result) {
     case UI_ERR_TOTALSIZE: return 802;
     case UI_ERR_NOTEXIST: return 803;
     case UI_ERR_INVALIDFILE: return 804;
-    default: return kInternalErrorId;
+    default: return kInternalErrorString;
   }
 }
 
