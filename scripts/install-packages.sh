@@ -14,7 +14,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   socat openobex-apps obexftp iproute2 util-linux procps
-  xvfb xauth openbox wmctrl xdotool imagemagick x11-utils fonts-dejavu-core
+  xvfb xauth openbox wmctrl xdotool imagemagick x11-utils fonts-dejavu-core fonts-wqy-microhei
   ccache
 )
 
