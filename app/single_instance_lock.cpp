@@ -21,11 +21,13 @@ CSingleInstanceLock::~CSingleInstanceLock() { Release(); }
 std::filesystem::path CSingleInstanceLock::DefaultPath() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') return std::filesystem::path(runtime) / kInstanceLockName;
-  return StateFolder() / kInstanceLockName;
+  const std::filesystem::path state = StateFolder();
+  return state.empty() ? std::filesystem::path() : state / kInstanceLockName;
 }
 
 InstanceLockResult CSingleInstanceLock::Acquire(const std::filesystem::path& path) {
   if (IsHeld()) return InstanceLockResult::Acquired;
+  if (path.empty()) return InstanceLockResult::Failed;  // no private place for it
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
   const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLockFileMode);

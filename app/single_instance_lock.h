@@ -18,7 +18,8 @@ class CSingleInstanceLock {
   CSingleInstanceLock(const CSingleInstanceLock&) = delete;
   CSingleInstanceLock& operator=(const CSingleInstanceLock&) = delete;
 
-  // $XDG_RUNTIME_DIR/ZEV_pctran_Exe, else <state folder>/ZEV_pctran_Exe.
+  // $XDG_RUNTIME_DIR/ZEV_pctran_Exe, else <state folder>/ZEV_pctran_Exe;
+  // empty (Acquire then fails) when there is no private state folder.
   static std::filesystem::path DefaultPath();
 
   InstanceLockResult Acquire(const std::filesystem::path& path = DefaultPath());

@@ -26,7 +26,6 @@ constexpr std::string_view kCallPrefix = "call-";
 constexpr std::string_view kNewPrefix = ".new-";
 constexpr char kTemplateSuffix[] = "XXXXXX";
 constexpr int kCreateAttempts = 16;
-constexpr mode_t kPrivateMode = 0700;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::mutex gActiveMutex;
@@ -38,25 +37,6 @@ void SetActive(const fs::path& path) {
 }
 
 std::error_code SystemError(int error) { return {error, std::generic_category()}; }
-
-// "temp" must be a folder of this user that no one else may write into; a
-// symbolic link or a plain file in its place is refused, never removed.
-int OpenCheckedRoot(const fs::path& root) {
-  std::error_code ignored;
-  fs::create_directories(root.parent_path(), ignored);
-  if (::mkdir(root.c_str(), kPrivateMode) != 0 && errno != EEXIST) return -errno;
-  const int fd = ::open(root.c_str(), kFolderFlags);
-  if (fd < 0) return -errno;
-  struct stat info {};
-  int error = ::fstat(fd, &info) != 0 ? errno : 0;
-  if (error == 0 && info.st_uid != ::geteuid()) error = EPERM;
-  if (error == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) error = EPERM;
-  if (error != 0) {
-    ::close(fd);
-    return -error;
-  }
-  return fd;
-}
 
 bool IsWorkFolderName(std::string_view name) {
   return name.starts_with(kCallPrefix) || name.starts_with(kNewPrefix);
@@ -106,7 +86,9 @@ std::error_code PrivateWorkFolder::Create() {
   Remove();
   const fs::path root = WorkFolderRoot();
   if (root.empty()) return SystemError(ENOENT);
-  const int rootFd = OpenCheckedRoot(root);
+  // A symbolic link, a plain file or a folder others may write into in place
+  // of "temp" is refused, never removed.
+  const int rootFd = OpenPrivateFolder(root);
   if (rootFd < 0) return SystemError(-rootFd);
   RemoveStaleUnder(rootFd, root);
 

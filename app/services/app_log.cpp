@@ -23,6 +23,7 @@ struct LOGEXCEPTION {
 };
 
 constexpr size_t kFilePathCapacity = 261;  // at most 260 bytes and the terminator
+constexpr mode_t kLogFileMode = 0600;
 
 std::mutex g_instanceMutex;
 std::unique_ptr<CAppLog> g_instance;
@@ -107,7 +108,9 @@ void CAppLog::ReadFilePath(SettingsKey& key, const LogSetup& setup) {
     case SettingsStatus::Missing:
       break;
   }
-  const std::filesystem::path folder = setup.defaultFolder.empty() ? StateFolder() : setup.defaultFolder;
+  std::error_code noFolder;
+  const std::filesystem::path folder = setup.defaultFolder.empty() ? StateFolder(noFolder) : setup.defaultFolder;
+  if (folder.empty()) throw LOGEXCEPTION{LOG_ERROR_DEFAULT_PATH, noFolder.value()};
   std::error_code made;
   std::filesystem::create_directories(folder, made);
   if (made) throw LOGEXCEPTION{LOG_ERROR_DEFAULT_PATH, made.value()};
@@ -142,8 +145,9 @@ void CAppLog::ReadLevels(SettingsKey& key) {
 
 void CAppLog::OpenFile() {
   // Appending only: the file is shared with other runs and never truncated.
-  // Only its owner may read it: records carry the transfer password.
-  const int fd = ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // Only its owner may read it: records carry the transfer password. A
+  // symbolic link in its place could send them anywhere, so it is refused.
+  const int fd = ::open(m_strPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, kLogFileMode);
   if (fd < 0) throw LOGEXCEPTION{LOG_ERROR_FILE, errno};
   if (::lseek(fd, 0, SEEK_END) < 0) {
     const int error = errno;
