@@ -26,7 +26,10 @@ constexpr std::array<const char*, 10> kFileManagerClasses{
 
 SyncProgramPlaces SyncProgramPlaces::Default() {
   SyncProgramPlaces places;
-  places.lockFile = CSingleInstanceLock::DefaultPath().parent_path() / kSyncProgramLockName;
+  // Without a private folder there is no place the sync program's lock could
+  // be in; an empty path is never looked up relative to the current folder.
+  const std::filesystem::path instanceLock = CSingleInstanceLock::DefaultPath();
+  if (!instanceLock.empty()) places.lockFile = instanceLock.parent_path() / kSyncProgramLockName;
   return places;
 }
 
@@ -39,10 +42,11 @@ bool IsFileManagerClass(const std::string& className) {
 
 CIntellisyncWatcher::CIntellisyncWatcher(std::string title, std::string lockName, SyncProgramPlaces places)
     : m_strTitle(std::move(title)), m_strLockName(std::move(lockName)), m_places(std::move(places)) {
-  m_places.lockFile = m_places.lockFile.parent_path() / m_strLockName;
+  if (!m_places.lockFile.empty()) m_places.lockFile = m_places.lockFile.parent_path() / m_strLockName;
 }
 
 bool CIntellisyncWatcher::IsLockHeldElsewhere() const {
+  if (m_places.lockFile.empty()) return false;
   // Opening never creates the file: a lock nobody made is not held.
   const int file = open(m_places.lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (file < 0) return false;
