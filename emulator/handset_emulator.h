@@ -12,9 +12,10 @@
 //       Media folders holding plain files (hidden files and "info.log" are not
 //       media). From them the emulator builds:
 //         telecom/pn_xx_p.vnt   the list object: one vNote record per file in
-//                               name order (X-PN-FILENAME quoted-printable
-//                               UTF-8, SUMMARY the name without extension,
-//                               X-PN-INDEX its 1-based position);
+//                               name order (SUMMARY the name without
+//                               extension, then X-PN-FILENAME quoted-printable
+//                               UTF-8, then X-PN-INDEX its 1-based position:
+//                               the title list line reads title:name:index);
 //         telecom/pn_xx/<n>.vnt the vNote envelope of file n (Base64 body);
 //         telecom/pn_xx.vnt     all envelopes one after another, unless a file
 //                               of that name exists.
@@ -24,7 +25,12 @@
 //       or the records ("END:VCARD", "END:VEVENT", "END:VTODO", "END:VNOTE"
 //       lines) of the whole object telecom/<x>.<ext>, or 0.
 // PUT objects are recorded (StoredObjects) and written into the store:
-//   "pb.vcf" and "cal.vcs" are appended to telecom/pb.vcf / telecom/cal.vcs;
+//   "pb.vcf" is appended to telecom/pb.vcf; the VEVENT and VTODO records of
+//   a calendar ("cal.vcs", any name ending in ".vcs") join the stored
+//   calendar object before its first END:VCALENDAR line (an empty store gets
+//   "BEGIN:VCALENDAR", "VERSION:1.0", the records, "END:VCALENDAR"), so a
+//   later GET serves one calendar holding every record, as a handset does; a
+//   calendar object without a complete record is appended as it is;
 //   a media kind's object ("pn_vi.vnt" ...) is unpacked: every vNote envelope
 //   in it becomes a file in its media folder, named by X-PN-FILENAME (the
 //   part after the last "\"; an existing file is replaced); any other bare

@@ -7,6 +7,7 @@
 #include <regex>
 #include <system_error>
 
+#include "emulator/calendar_merge.h"
 #include "emulator/vnote_text.h"
 
 namespace tidewell::emulator {
@@ -18,6 +19,8 @@ namespace {
 // The media kinds whose object sent to the handset is a bundle of envelopes.
 const std::vector<std::string> kMediaStores = {"pn_vi", "pn_au", "pn_im", "pn_vo", "pn_mi", "pn_vc", "pn_ic"};
 constexpr int kMaxIndexDigits = 9;
+// Whole calendar objects: what is sent to them is merged, not appended.
+constexpr char kCalendarExtension[] = ".vcs";
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -203,6 +206,23 @@ ObjectStore::Status ObjectStore::Append(const fs::path& relative, std::span<cons
   return out ? Status::Ok : WriteFailure(errno);
 }
 
+ObjectStore::Status ObjectStore::AddCalendarRecords(const fs::path& relative, std::span<const uint8_t> bytes) const {
+  const std::string records = CalendarRecords(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (records.empty()) return Append(relative, bytes);
+  const fs::path path = root_ / relative;
+  std::vector<uint8_t> stored;
+  if (IsRegularFile(path) && !ReadFile(path, stored)) return Status::Failed;
+  const std::string merged = MergeCalendarRecords(std::string(stored.begin(), stored.end()), records);
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  if (error) return WriteFailure(error.value());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return WriteFailure(errno);
+  out.write(merged.data(), static_cast<std::streamsize>(merged.size()));
+  out.flush();
+  return out ? Status::Ok : WriteFailure(errno);
+}
+
 ObjectStore::Status ObjectStore::Unpack(const fs::path& folder, std::span<const uint8_t> bytes) const {
   const auto files = UnpackEnvelopes(std::string(bytes.begin(), bytes.end()));
   if (files.empty()) return Status::NotFound;
@@ -221,6 +241,9 @@ ObjectStore::Status ObjectStore::Unpack(const fs::path& folder, std::span<const 
 
 ObjectStore::Status ObjectStore::Put(const std::string& name, std::span<const uint8_t> bytes) const {
   if (!IsSafeName(name)) return Status::BadName;
+  if (EndsWith(name, kCalendarExtension)) {
+    return AddCalendarRecords(name.find('/') != std::string::npos ? fs::path(name) : fs::path("telecom") / name, bytes);
+  }
   if (name.find('/') != std::string::npos) return Append(name, bytes);
   for (const auto& media : kMediaStores) {
     if (name == media + ".vnt") {

@@ -33,6 +33,7 @@ class ObjectStore {
   Object AllEnvelopes(const std::filesystem::path& folder) const;
   Object OneEnvelope(const std::filesystem::path& folder, const std::string& indexText) const;
   Status Append(const std::filesystem::path& relative, std::span<const uint8_t> bytes) const;
+  Status AddCalendarRecords(const std::filesystem::path& relative, std::span<const uint8_t> bytes) const;
   Status Unpack(const std::filesystem::path& folder, std::span<const uint8_t> bytes) const;
 
   std::filesystem::path root_;

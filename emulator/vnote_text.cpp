@@ -181,9 +181,11 @@ std::string MediaEnvelope(const std::string& fileName, std::span<const uint8_t> 
 std::string ListRecord(const std::string& fileName, int index) {
   static const std::string kNamePrefix = "X-PN-FILENAME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:";
   std::string text = "BEGIN:VNOTE\r\nVERSION:1.1\r\n";
+  // The title comes before the file name: the title list keeps the record's
+  // order, and its readers take the first field as the title.
+  text += SummaryLine(Stem(fileName));
   // Long names are folded the way handsets fold them: soft breaks at 76 columns.
   text += kNamePrefix + EncodeQuotedPrintable(AsBytes(fileName), 76, kNamePrefix.size()) + "\r\n";
-  text += SummaryLine(Stem(fileName));
   text += "X-PN-INDEX:" + std::to_string(index) + "\r\n";
   text += "END:VNOTE\r\n";
   return text;

@@ -137,11 +137,6 @@ class QuickActionTest : public QObject {
     std::vector<std::string> firstNames, secondNames;
     for (const auto& entry : backedUp) firstNames.push_back(entry.first);
     for (const auto& entry : again) secondNames.push_back(entry.first);
-    // The emulator stores each calendar sent to it as a calendar object of its
-    // own, where a handset merges the records into its one calendar; the
-    // calendar receive reads the first object only, so the to-do sent last
-    // does not come back from the emulator.
-    QEXPECT_FAIL("", "the emulator appends each sent calendar as its own VCALENDAR object", Continue);
     QCOMPARE(QString::fromStdString(Joined(secondNames)), QString::fromStdString(Joined(firstNames)));
     for (const auto& [name, bytes] : backedUp) {
       if (again.count(name) == 0) continue;

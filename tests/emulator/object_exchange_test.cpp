@@ -157,6 +157,36 @@ TEST_F(ObjectTest, Abort_EndsTheGetAndDropsThePut) {
   EXPECT_FALSE(fs::exists(store_ / "telecom/cal.vcs"));
 }
 
+TEST_F(ObjectTest, PutCalendars_JoinTheOneStoredCalendar) {
+  const std::string header = "BEGIN:VCALENDAR\r\nVERSION:1.0\r\n";
+  const std::string trailer = "END:VCALENDAR\r\n";
+  const std::string meeting = "BEGIN:VEVENT\r\nSUMMARY:Meeting\r\nEND:VEVENT\r\n";
+  const std::string task = "BEGIN:VTODO\r\nSUMMARY:Task\r\nEND:VTODO\r\n";
+  const std::string lunch = "BEGIN:VEVENT\r\nSUMMARY:Lunch\r\nEND:VEVENT";  // no line break at the end
+  Start();
+  ConnectBare();
+  // The last record of a restore arrives with the trailer twice; an
+  // unfinished record is not a record.
+  const std::string sent[] = {header + meeting + trailer + trailer,
+                              header + "PRODID:other\r\n" + task + trailer,
+                              header + lunch + "\r\nBEGIN:VTODO\r\nSUMMARY:Half\r\n"};
+  for (const auto& object : sent) {
+    auto answer = client_->Exchange(Request(0x82).Name("cal.vcs").Body(object, true).Finish());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->code, 0xA0);
+  }
+  const auto stored = emulator_.StoredObjects();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(std::string(stored[0].bytes.begin(), stored[0].bytes.end()), sent[0]) << "recorded as sent";
+
+  std::string calendar;
+  client_->GetAll("telecom/cal.vcs", calendar);
+  EXPECT_EQ(calendar, header + meeting + task + lunch + "\r\n" + trailer);
+  std::string info;
+  client_->GetAll("telecom/cal/info.log", info);
+  EXPECT_EQ(info, "Total-Records:3\r\n");
+}
+
 TEST_F(ObjectTest, PutPacketLongerThanTheAnnouncedMaximum_IsRefused) {
   config_.maxPacket = 100;
   Start();
@@ -220,6 +250,9 @@ TEST_F(ObjectTest, MediaFolder_ServesListRecordsAndOneEnvelopePerFile) {
   EXPECT_EQ(DecodeQp(Property(record1, "X-PN-FILENAME")), "clip one.mp4");
   EXPECT_EQ(Property(record1, "SUMMARY"), "clip one");
   EXPECT_EQ(Property(record1, "X-PN-INDEX"), "1");
+  // The title list line keeps this order and is read as title:name:index.
+  EXPECT_LT(record1.find("\r\nSUMMARY"), record1.find("\r\nX-PN-FILENAME"));
+  EXPECT_LT(record1.find("\r\nX-PN-FILENAME"), record1.find("\r\nX-PN-INDEX"));
   EXPECT_NE(record2.find("=\r\n"), std::string::npos) << "a long name is folded with soft breaks";
   EXPECT_EQ(DecodeQp(Property(record2, "X-PN-FILENAME")), longName);
   EXPECT_EQ(Property(record2, "X-PN-INDEX"), "2");

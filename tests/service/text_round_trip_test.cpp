@@ -47,7 +47,7 @@ std::string HandsetLine(const std::string& name, const std::string& text) {
   return name + ";CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:" + formats::QuotedPrintableEncode(text, false) + "\r\n";
 }
 
-// Keeps the lines of the list file whose Title part (before the last two
+// Keeps the lines of the list file whose Name part (between the last two
 // colons: the handset's file name) is `name`, as the receive selection does
 // when the user ticks it.
 std::string KeepListedName(const std::string& list, const std::string& name) {
@@ -58,7 +58,7 @@ std::string KeepListedName(const std::string& list, const std::string& name) {
     const std::string line = list.substr(start, end - start);
     const size_t last = line.rfind(':');
     const size_t before = last == std::string::npos || last == 0 ? std::string::npos : line.rfind(':', last - 1);
-    if (before != std::string::npos && line.substr(0, before) == name) kept += line;
+    if (before != std::string::npos && line.substr(before + 1, last - before - 1) == name) kept += line;
     start = end;
   }
   return kept;
@@ -158,7 +158,7 @@ TEST_P(TextRoundTrip, MediaNamedInAnyScriptIsFetchedByNameAndSentBack) {
     return 0;
   };
   const int selected = Receive(3, 6, listFile);
-  EXPECT_NE(offered.find(name + ":" + GetParam().text + ":"), std::string::npos) << offered;
+  EXPECT_NE(offered.find(GetParam().text + ":" + name + ":"), std::string::npos) << offered;
   ASSERT_EQ(selected, RS_NORMAL) << ResultCodeName(lastError_);
   std::vector<std::string> kept{name, "~filelist.tmp"};
   std::sort(kept.begin(), kept.end());
