@@ -148,6 +148,9 @@ class CBriskDlg : public QMainWindow {
   bool m_bQuickProcess = false;
   int m_nQuickResult = 0;
   bool m_bConverting = false;
+  // An engine notice arrived since the last result: the port was open, so a
+  // failed call's lastError is no open error.
+  bool m_bPortWasOpen = false;
   std::string m_strLastMessage;
 
   bool m_bLogErrorShown = false;

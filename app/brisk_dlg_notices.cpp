@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <cerrno>
 #include <cinttypes>
+#include <optional>
+#include <utility>
 
 #include "app/brisk_dlg.h"
 #include "app/services/dialogs/progress_dlg.h"
@@ -14,6 +16,7 @@
 #include "app/workflows/operation_kinds.h"
 #include "app/workflows/operation_rules.h"
 #include "app/workflows/operation_timers.h"
+#include "app/workflows/port_hint_probe.h"
 #include "app/workflows/result_message.h"
 #include "app/workflows/string_table.h"
 #include "app/workflows/transfer_thread_control.h"
@@ -58,6 +61,17 @@ const char* NoticeLogName(unsigned int message) {
 }
 
 int ResultOf(uintptr_t wParam) { return static_cast<int>(static_cast<intptr_t>(wParam)); }
+
+// The service's own progress notice; every other status notice comes from
+// the engine, which posts nothing before the port is open.
+bool IsEngineNotice(unsigned int message) { return message != WM_STATUSNOTICE_DATACHANGE; }
+
+// Why the handset was not found or its port would not open, as a line under
+// the message.
+void AddPortHint(ResultMessage& message, const PortHintRequest& request, int language) {
+  const std::optional<PortHint> hint = FindPortHint(request, SystemPortHintRoots());
+  if (hint) AppendLine(message, PortHintText(*hint, language), PortHintText(*hint, kEnglish));
+}
 
 // Exit codes whose result the thread has posted itself: its notice reports them.
 bool ResultWasPosted(uint32_t exitCode) {
@@ -106,6 +120,7 @@ void CBriskDlg::KillTransThreadTimer(unsigned int message) {
 void CBriskDlg::OnStatusNotice(unsigned int message, uintptr_t wParam, intptr_t lParam) {
   m_log.DebugF(kWindowProc, "%s : wParam=%d lParam=%d", NoticeLogName(message), static_cast<int>(wParam),
                static_cast<int>(lParam));
+  if (IsEngineNotice(message)) m_bPortWasOpen = true;
   if (message == WM_STATUSNOTICE_FILELIST) {
     OnFileList();
     return;
@@ -207,6 +222,7 @@ void CBriskDlg::OnObexResult(uintptr_t wParam, intptr_t lParam) {
   m_log.DebugF(kWindowProc, "WM_STATUSNOTICE_UI_OBEXRESULT : wParam=%d  lParam=%lu", result,
                static_cast<unsigned long>(lParam));
   if (m_nPendingError != 0) {
+    m_bPortWasOpen = false;
     EndSelectionDialog();  // the workflow reports the pending error
     return;
   }
@@ -216,6 +232,7 @@ void CBriskDlg::OnObexResult(uintptr_t wParam, intptr_t lParam) {
     return;
   }
   // Receive-selected with the selection dialog showing or just cancelled.
+  m_bPortWasOpen = false;
   EndSelectionDialog();
   m_log.Debug(kWindowProc, result == RS_ERR_ABORT ? "RS_ERR_ABORT" : "NON RS_ERR_ABORT");
 }
@@ -285,6 +302,7 @@ void CBriskDlg::ShowTimerFailure(int messageId) {
   m_log.ErrorF(kOnTimer, "%s (The system error code is 0x%08X.)", English(messageId).c_str(),
                static_cast<unsigned>(errno));
   m_bQuickProcess = false;
+  m_bPortWasOpen = false;
   EndProgressDialog(DIALOG_CANCEL);
   ShowErrorId(messageId);
 }
@@ -296,12 +314,14 @@ void CBriskDlg::OnTransferTimeout() {
                static_cast<unsigned>(errno));
   TerminateTransThread();
   m_bQuickProcess = false;
+  m_bPortWasOpen = false;
   EndProgressDialog(DIALOG_CANCEL);
   ShowErrorId(kTimeoutString);
 }
 
 void CBriskDlg::DoResultTransThread(int result, long error) {
   constexpr char kFunction[] = "DoResultTransThread";
+  const bool portWasOpen = std::exchange(m_bPortWasOpen, false);
   if (m_bQuickProcess && (result == RS_NORMAL || result == RS_ERR_NOSELECTDATA)) {
     m_nQuickResult = result;
     m_log.Debug(kFunction, result == RS_NORMAL ? "QUICK: RS_NORMAL" : "QUICK: RS_ERR_NOSELECTDATA");
@@ -315,7 +335,8 @@ void CBriskDlg::DoResultTransThread(int result, long error) {
   outcome.error = error;
   outcome.windowKind = m_state.m_nObjectKind;
   outcome.afterSend = m_nAction == ACTION_SEND;
-  const ResultMessage message = BuildResultMessage(outcome, m_state.m_nLanguage);
+  ResultMessage message = BuildResultMessage(outcome, m_state.m_nLanguage);
+  AddPortHint(message, {result, error, portWasOpen, PortNameFor(m_state.m_nComPort)}, m_state.m_nLanguage);
   m_strLastMessage = message.logged;
 
   if (m_nAction == ACTION_RECEIVE_SELECTED && m_pSelectionList) m_pSelectionList->Delete(m_strOperationPath);

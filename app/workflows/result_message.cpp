@@ -15,6 +15,7 @@ constexpr int kMessageNone = 0;
 constexpr int kMessageSent = 509;
 constexpr int kMessageReceived = 508;
 constexpr int kMessageFileIo = 862;
+constexpr char kLineBreak[] = "\n";
 
 struct ResultRow {
   int result;
@@ -109,6 +110,12 @@ ResultMessage BuildResultMessage(const TransferOutcome& outcome, int language) {
     message.logged = WithDetail(message.logged, number);
   }
   return message;
+}
+
+void AppendLine(ResultMessage& message, const std::string& shown, const std::string& logged) {
+  if (message.baseId == kMessageNone) return;
+  message.shown += kLineBreak + shown;
+  message.logged += kLineBreak + logged;
 }
 
 }  // namespace tidewell::app

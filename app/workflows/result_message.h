@@ -38,6 +38,10 @@ ResultBox ResultBoxFor(int result);
 // or the number itself when the system has no text for it ("%s:%ld").
 ResultMessage BuildResultMessage(const TransferOutcome& outcome, int language);
 
+// Adds a line under the message (a hint on what to do): `shown` in the user's
+// language, `logged` in English. An empty message stays empty.
+void AppendLine(ResultMessage& message, const std::string& shown, const std::string& logged);
+
 // The system's own text for an errno value; empty when it has none.
 std::string SystemErrorText(long error);
 

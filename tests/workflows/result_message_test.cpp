@@ -126,6 +126,18 @@ TEST(ResultMessage, OtherLanguageIsShownButEnglishIsLogged) {
   EXPECT_EQ(message.logged, "Handset cannot be detected. Please check the connection.");
 }
 
+TEST(ResultMessage, AddedLineGoesUnderBothTextsButNeverMakesAMessage) {
+  ResultMessage message = BuildResultMessage({RS_ERR_COM, 13, WK_CONTACTS, false}, 2);
+  AppendLine(message, "Zeile", "line");
+  EXPECT_EQ(message.shown, LoadText(821, 2) + "\nZeile");
+  EXPECT_EQ(message.logged, LoadText(821, kEnglish) + "\nline");
+
+  ResultMessage none = BuildResultMessage({-29, 0, WK_CONTACTS, false}, kEnglish);
+  AppendLine(none, "Zeile", "line");
+  EXPECT_EQ(none.shown, "");
+  EXPECT_EQ(none.logged, "");
+}
+
 TEST(TransferResultName, NamesEveryCodeAndNothingElse) {
   EXPECT_STREQ(TransferResultName(RS_NORMAL), "RS_NORMAL");
   EXPECT_STREQ(TransferResultName(RS_ERR_NOSELECTDATA), "RS_ERR_NOSELECTDATA");
