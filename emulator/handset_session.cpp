@@ -12,7 +12,8 @@ namespace {
 constexpr uint8_t kObexVersion = 0x10;
 constexpr uint8_t kTagDigestOrNonce = 0x00;
 constexpr uint8_t kRespInternalError = 0xD0;
-constexpr std::size_t kMaxPutObject = 256u * 1024 * 1024;
+// Room for the envelope of a media file of 500 MB and more (Base64 adds a third).
+constexpr std::size_t kMaxPutObject = 1024u * 1024 * 1024;
 constexpr int kMaxNonceEntry = 64;
 constexpr uint8_t kNonceFiller = 0xA5;
 const std::string kService = obex::kServiceName;

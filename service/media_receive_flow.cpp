@@ -1,5 +1,6 @@
 #include "platform/result_codes.h"
 #include "service/formats/envelope_reader.h"
+#include "service/media_body_sink.h"
 #include "service/object_kinds.h"
 #include "service/receive_flow_kinds.h"
 #include "service/receive_frame.h"
@@ -33,26 +34,21 @@ int ReceiveMedia(TransferJob& job, NoticeWindow* window, int mode, int kind, con
   if (result != RS_NORMAL) return result;
 
   formats::LineReader reader(frame.Source(), formats::LineEnd::Strip);
-  // A body is never larger than the working file it came in, so it needs no
-  // cut; names keep the reader's bounds.
+  // Bodies stream into their part files as they are decoded; names keep the
+  // reader's bounds.
   const formats::EnvelopeLimits limits;
-  formats::Envelope envelope;
+  MediaBodySink body(frame);
   for (;;) {
-    const formats::EnvelopeStatus status = formats::ReadEnvelope(reader, envelope, limits);
+    body.StartEnvelope();
+    formats::EnvelopeFields fields;
+    const formats::EnvelopeStatus status = formats::ReadEnvelope(reader, fields, body, limits);
     if (status == formats::EnvelopeStatus::NoEnvelope) break;
     if (status != formats::EnvelopeStatus::Read) return RS_ERR_ANALYSIS;
 
-    const MediaFileName name = SplitMediaFileName(envelope.fileName.value_or(std::string()));
-    if (name.folder.empty()) {
-      frame.Save(frame.Target(), name.name, "", envelope.body);
-    } else {
-      FolderHandle subfolder;
-      if (!subfolder.OpenSubfolder(frame.Target(), name.folder)) {
-        job.lastError = subfolder.Error();
-        return RS_ERR_FILEIO;
-      }
-      frame.Save(subfolder, name.name, "", envelope.body);
-    }
+    const MediaFileName name = SplitMediaFileName(fields.fileName.value_or(std::string()));
+    const FolderHandle* destination = frame.FolderFor(name.folder);
+    if (destination == nullptr) return RS_ERR_FILEIO;
+    body.SaveAs(*destination, name.name);
     if (frame.RecordDone(reader.Position())) return RS_ERR_ABORT;
   }
   return frame.Finish(RS_NORMAL);

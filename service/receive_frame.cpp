@@ -26,6 +26,27 @@ void ReceiveFrame::Save(const FolderHandle& folder, const std::string& base, con
   if (!outcome.saved) Fail(outcome.error);
 }
 
+const FolderHandle* ReceiveFrame::FolderFor(const std::string& subfolder) {
+  if (subfolder.empty()) return &target_;
+  if (subfolder_.IsOpen() && subfolderName_ == subfolder) return &subfolder_;
+  subfolderName_.clear();
+  if (!subfolder_.OpenSubfolder(target_, subfolder)) {
+    job_.lastError = subfolder_.Error();
+    return nullptr;
+  }
+  subfolderName_ = subfolder;
+  if (cleanedSubfolders_.insert(subfolder).second) RemoveDeadPartFiles(subfolder_.Descriptor());
+  return &subfolder_;
+}
+
+void ReceiveFrame::CreatePart(const FolderHandle& folder, PartFile& part) { writer_.CreatePart(folder, part); }
+
+void ReceiveFrame::Publish(PartFile& part, const FolderHandle& folder, const std::string& base,
+                           const std::string& extension) {
+  const SaveOutcome outcome = writer_.Publish(part, folder, base, extension);
+  if (!outcome.saved) Fail(outcome.error);
+}
+
 void ReceiveFrame::Fail(int error) {
   job_.lastError = error;
   saveFailed_ = true;

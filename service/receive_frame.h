@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,16 @@ class ReceiveFrame {
 
   void Save(const FolderHandle& folder, const std::string& base, const std::string& extension,
             std::string_view bytes);
+
+  // The target folder ("" ) or its sub folder `subfolder`, created when
+  // missing; dead part files in a sub folder are removed when it is first
+  // used. nullptr when it cannot be opened: the job's last error says why.
+  // The handle stays valid until the next call.
+  const FolderHandle* FolderFor(const std::string& subfolder);
+  // A file written block by block: a part file made in `folder`, published
+  // under a free name in another (or the same) folder as Save does.
+  void CreatePart(const FolderHandle& folder, PartFile& part);
+  void Publish(PartFile& part, const FolderHandle& folder, const std::string& base, const std::string& extension);
   // Records a failure that lets the flow go on.
   void Fail(int error);
 
@@ -46,6 +57,9 @@ class ReceiveFrame {
   TextFileByteSource source_;
   FolderHandle target_;
   ReceivedFileWriter writer_;
+  std::string subfolderName_;
+  FolderHandle subfolder_;
+  std::set<std::string> cleanedSubfolders_;
   bool saveFailed_ = false;
 };
 

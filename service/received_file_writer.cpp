@@ -12,15 +12,8 @@
 namespace tidewell::service {
 namespace {
 
-std::atomic<ReceivedFileWriter::WriteFunction> gWrite{nullptr};
-
 std::atomic<ReceivedFileWriter::LinkFunction> gLink{nullptr};
 std::atomic<ReceivedFileWriter::RenameFunction> gRename{nullptr};
-
-ssize_t WriteSome(int fd, const void* data, size_t length) {
-  const ReceivedFileWriter::WriteFunction hook = gWrite.load();
-  return hook != nullptr ? hook(fd, data, length) : ::write(fd, data, length);
-}
 
 int LinkAt(int fromDir, const char* from, int toDir, const char* to) {
   const ReceivedFileWriter::LinkFunction hook = gLink.load();
@@ -33,36 +26,16 @@ int RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) 
                          : ::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
 }
 
-// Writes everything; the system error number on failure, 0 on success.
-int WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = WriteSome(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (wrote == 0) return ENOSPC;
-    done += static_cast<size_t>(wrote);
-  }
-  return 0;
-}
-
-// The bytes on disk must be the bytes written; a shorter file means the disk
-// filled up underneath us.
-int CheckWrittenSize(int fd, size_t expected) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return errno;
-  return static_cast<size_t>(info.st_size) == expected ? 0 : ENOSPC;
-}
-
 int CloseChecked(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
 bool LinkingUnsupported(int error) {
   return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EXDEV;
 }
 
-bool RenameNoReplaceUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+// EXDEV: the part file lies in another folder on another file system.
+bool RenameNoReplaceUnsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EXDEV;
+}
 
 std::string CandidateName(const std::string& base, const std::string& extension, int suffix) {
   if (suffix == 0) return base + extension;
@@ -120,58 +93,55 @@ bool FolderHandle::Adopt(int fd) {
   return true;
 }
 
-void ReceivedFileWriter::SetWriteFunctionForTesting(WriteFunction write) { gWrite.store(write); }
+void ReceivedFileWriter::SetWriteFunctionForTesting(WriteFunction write) { SetReceivedWriteFunction(write); }
 void ReceivedFileWriter::SetLinkFunctionForTesting(LinkFunction link) { gLink.store(link); }
 void ReceivedFileWriter::SetRenameFunctionForTesting(RenameFunction rename) { gRename.store(rename); }
 
 SaveOutcome ReceivedFileWriter::Save(const FolderHandle& folder, const std::string& base,
                                      const std::string& extension, std::string_view bytes) {
+  PartFile part;
+  if (CreatePart(folder, part) == 0) part.Write(bytes);
+  return Publish(part, folder, base, extension);
+}
+
+int ReceivedFileWriter::CreatePart(const FolderHandle& folder, PartFile& part) {
+  return part.Create(folder, partCounter_);
+}
+
+SaveOutcome ReceivedFileWriter::Publish(PartFile& part, const FolderHandle& folder, const std::string& base,
+                                        const std::string& extension) {
   SaveOutcome outcome;
-  std::string partName;
-  outcome.error = WritePartFile(folder, bytes, partName);
-  if (outcome.error != 0) return outcome;
-  outcome.error = Publish(folder, partName, base, extension, bytes, outcome.name);
-  ::unlinkat(folder.Descriptor(), partName.c_str(), 0);
+  outcome.error = part.Finish();
+  if (outcome.error == 0) outcome.error = PublishUnderFreeName(part, folder, base, extension, outcome.name);
+  part.Remove();
   outcome.saved = outcome.error == 0;
   return outcome;
 }
 
-int ReceivedFileWriter::WritePartFile(const FolderHandle& folder, std::string_view bytes, std::string& partName) {
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    partName = ".ferrant-" + std::to_string(::getpid()) + "-" + std::to_string(partCounter_++) + ".part";
-    fd = ::openat(folder.Descriptor(), partName.c_str(), kNewFileFlags, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt > 100)) return errno;
-  }
-  int error = WriteAll(fd, bytes);
-  if (error == 0) error = CheckWrittenSize(fd, bytes.size());
-  const int closeError = CloseChecked(fd);
-  if (error == 0) error = closeError;
-  if (error != 0) ::unlinkat(folder.Descriptor(), partName.c_str(), 0);
-  return error;
-}
-
-int ReceivedFileWriter::Publish(const FolderHandle& folder, const std::string& partName, const std::string& base,
-                                const std::string& extension, std::string_view bytes, std::string& finalName) {
+int ReceivedFileWriter::PublishUnderFreeName(const PartFile& part, const FolderHandle& folder,
+                                             const std::string& base, const std::string& extension,
+                                             std::string& finalName) {
   const int dir = folder.Descriptor();
+  const int partDir = part.FolderDescriptor();
+  const char* partName = part.Name().c_str();
   const std::string key = FolderKey(dir) + "/" + base + extension;
   int& next = nextSuffix_[key];
   for (int suffix = next; suffix < kSuffixLimit; ++suffix) {
     const std::string name = CandidateName(base, extension, suffix);
     int error = 0;
-    if (LinkAt(dir, partName.c_str(), dir, name.c_str()) != 0) {
+    if (LinkAt(partDir, partName, dir, name.c_str()) != 0) {
       error = errno;
       if (LinkingUnsupported(error)) {
         // File systems without hard links: an atomic rename that refuses to
         // replace, else writing the new name exclusively.
-        error = RenameNoReplaceAt(dir, partName.c_str(), dir, name.c_str()) == 0 ? 0 : errno;
+        error = RenameNoReplaceAt(partDir, partName, dir, name.c_str()) == 0 ? 0 : errno;
         if (RenameNoReplaceUnsupported(error)) {
           const int fd = ::openat(dir, name.c_str(), kNewFileFlags, 0666);
           if (fd < 0) {
             error = errno;
           } else {
-            error = WriteAll(fd, bytes);
-            if (error == 0) error = CheckWrittenSize(fd, bytes.size());
+            error = part.CopyTo(fd);
+            if (error == 0) error = CheckWrittenSize(fd, part.Size());
             const int closeError = CloseChecked(fd);
             if (error == 0) error = closeError;
             if (error != 0) ::unlinkat(dir, name.c_str(), 0);

@@ -2,7 +2,8 @@
 // there: the content is written to a hidden part file first and published
 // under the first free name "base.ext", "base(1).ext", "base(2).ext", ... in
 // one step that fails when the name is taken (also by a symbolic link). A
-// failed write leaves no file under a final name.
+// failed write leaves no file under a final name. A large file is written
+// block by block into its part file (see PartFile) and published the same way.
 #pragma once
 
 #include <sys/types.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "service/part_file.h"
 
 namespace tidewell::service {
 
@@ -56,6 +59,15 @@ class ReceivedFileWriter {
   SaveOutcome Save(const FolderHandle& folder, const std::string& base, const std::string& extension,
                    std::string_view bytes);
 
+  // A new part file in `folder` for content written block by block; 0 or
+  // the system error number (which the part then keeps as its error).
+  int CreatePart(const FolderHandle& folder, PartFile& part);
+  // Finishes `part` and publishes it under the free name in `folder`, which
+  // may be another folder than the part's; the part file is removed either
+  // way. A part that failed to write is not published.
+  SaveOutcome Publish(PartFile& part, const FolderHandle& folder, const std::string& base,
+                      const std::string& extension);
+
   // Tests make writes fail (for example with ENOSPC) through this hook;
   // nullptr restores the system's write.
   using WriteFunction = ssize_t (*)(int fd, const void* data, size_t length);
@@ -69,9 +81,8 @@ class ReceivedFileWriter {
   static void SetRenameFunctionForTesting(RenameFunction rename);
 
  private:
-  int WritePartFile(const FolderHandle& folder, std::string_view bytes, std::string& partName);
-  int Publish(const FolderHandle& folder, const std::string& partName, const std::string& base,
-              const std::string& extension, std::string_view bytes, std::string& finalName);
+  int PublishUnderFreeName(const PartFile& part, const FolderHandle& folder, const std::string& base,
+                           const std::string& extension, std::string& finalName);
 
   // Next suffix worth trying per folder and name: names below it were taken
   // when last tried, so many records sharing one name do not probe from 0.

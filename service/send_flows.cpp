@@ -13,7 +13,9 @@
 #include "service/formats/record_conversion.h"
 #include "service/object_kinds.h"
 #include "service/progress_notice.h"
+#include "service/regular_file_source.h"
 #include "service/send_entries.h"
+#include "service/text_file_sink.h"
 
 namespace tidewell::service {
 namespace {
@@ -98,18 +100,34 @@ class SendConversion {
     }
     storedName += source.filename().string();
 
-    std::error_code sizeError;
-    const uintmax_t size = fs::file_size(source, sizeError);
-    if (!sizeError && size > formats::kMaxEnvelopeFileSize) return Failed(EFBIG);  // the envelope cannot state it
-    std::string data;
-    if (const int error = ReadWholeFile(source, data); error != 0) return Failed(error);
-    std::string envelope;
-    if (!formats::WriteEnvelope(data, storedName, envelope)) return Failed(EFBIG);
-    data.clear();
-    data.shrink_to_fit();
+    // The file streams into its envelope block by block: a file of any size
+    // costs a few blocks of memory.
+    RegularFileSource data;
+    if (!data.Open(source)) return Failed(data.Error());
+    if (data.Size() > formats::kMaxEnvelopeFileSize) return Failed(EFBIG);  // the envelope cannot state it
     char name[32];
     std::snprintf(name, sizeof name, "mmc%04zu.vnt", position);
-    return WriteWorkingFile(name, envelope);
+    TextModeFile file;
+    std::string path;
+    int error = 0;
+    if (!CreateWorkingFile(name, file, path, error)) return Failed(error);
+    job_.sendList.push_back(path);
+    TextFileSink sink(file);
+    const formats::EnvelopeWriteStatus status = formats::WriteEnvelope(data, data.Size(), storedName, sink);
+    const bool closed = file.Close();
+    switch (status) {
+      case formats::EnvelopeWriteStatus::Written:
+        return closed ? RS_NORMAL : Failed(file.Error());
+      case formats::EnvelopeWriteStatus::TooLarge:
+        return Failed(EFBIG);
+      case formats::EnvelopeWriteStatus::SourceChanged:
+        // A file that grew or shrank while it was read would go out with a
+        // size its body does not have.
+        return Failed(data.Error() != 0 ? data.Error() : EIO);
+      case formats::EnvelopeWriteStatus::SinkFailed:
+        break;
+    }
+    return Failed(file.Error());
   }
 
   TransferJob& job_;

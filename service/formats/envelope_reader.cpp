@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "service/formats/base64_codec.h"
+#include "service/formats/envelope_body_decoder.h"
 #include "service/formats/code_page.h"
 #include "service/formats/quoted_printable_codec.h"
 #include "service/formats/text_compare.h"
@@ -27,10 +28,6 @@ std::string DecodeByFlags(std::string_view value, const ParameterFlags& flags) {
 // Buffers are counted like C buffers: one byte stays for the terminator.
 size_t RoomOf(size_t capacity) { return capacity == 0 ? 0 : capacity - 1; }
 
-void CutToCapacity(std::string& value, size_t capacity) {
-  if (value.size() > RoomOf(capacity)) value.resize(RoomOf(capacity));
-}
-
 // Names and titles stay the handset's text, as UTF-8, cut between characters.
 std::string DecodeText(std::string_view line, const ParameterFlags& flags, size_t capacity) {
   std::string text = TextAsUtf8(DecodeByFlags(ValueOf(line), flags));
@@ -40,30 +37,7 @@ std::string DecodeText(std::string_view line, const ParameterFlags& flags, size_
   return text;
 }
 
-bool IsBase64Letter(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
 bool IsFoldingSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Letters of the Base64 alphabet and line folding only, "=" padding only at
-// the end, and no group left with a single letter.
-bool IsWellFormedBase64(std::string_view value) {
-  size_t letters = 0;
-  size_t padding = 0;
-  for (const char c : value) {
-    if (IsFoldingSpace(c)) continue;
-    if (c == '=') {
-      ++padding;
-    } else if (padding > 0 || !IsBase64Letter(static_cast<unsigned char>(c))) {
-      return false;
-    } else {
-      ++letters;
-    }
-  }
-  if (letters % 4 == 1 || padding > 2) return false;
-  return padding == 0 || (letters + padding) % 4 == 0;
-}
 
 // The decimal value of X-PN-FILESIZE; nullopt when it is no number.
 std::optional<uint64_t> DeclaredSize(std::string_view value) {
@@ -78,12 +52,71 @@ std::optional<uint64_t> DeclaredSize(std::string_view value) {
   return size;
 }
 
+constexpr std::string_view kEndMarker = "END:VNOTE";
+
+// The whole "BEGIN:VNOTE" line is one physical line: no encoding continues it.
 bool SkipToBegin(LineReader& reader, std::string& line) {
-  while (reader.Next(line)) {
+  while (reader.NextHead(line)) {
     if (EqualsIgnoringCase(line, "BEGIN:VNOTE")) return true;
   }
   return false;
 }
+
+// The rest of a line that is not the body, kept up to the bound.
+void ReadRestOfLine(LineReader& reader, std::string& line) {
+  std::string piece;
+  while (reader.NextPiece(piece)) {
+    if (line.size() < kMaxEnvelopeValueBytes) line.append(piece, 0, kMaxEnvelopeValueBytes - line.size());
+  }
+}
+
+class BodySinkAdapter final : public ByteSink {
+ public:
+  explicit BodySinkAdapter(EnvelopeBodySink& sink) : sink_(sink) {}
+  bool Write(std::string_view bytes) override {
+    sink_.WriteBody(bytes);
+    return true;
+  }
+
+ private:
+  EnvelopeBodySink& sink_;
+};
+
+// Decodes the BODY line from its first physical line `head` on. False when
+// the end marker turns up in it, which makes the whole line the envelope's
+// end: the rest of the line is then skipped.
+bool StreamBody(LineReader& reader, std::string_view head, EnvelopeBodyDecoder& decoder) {
+  constexpr size_t kSeam = kEndMarker.size() - 1;
+  decoder.Feed(ValueOf(head));
+  std::string seam(head.substr(head.size() - std::min(head.size(), kSeam)));
+  std::string piece;
+  bool marker = false;
+  while (reader.NextPiece(piece)) {
+    if (marker) continue;
+    seam.append(piece, 0, kSeam);
+    marker = seam.find(kEndMarker) != std::string::npos || piece.find(kEndMarker) != std::string::npos;
+    if (marker) continue;
+    decoder.Feed(piece);
+    if (piece.size() >= kSeam) seam.assign(piece, piece.size() - kSeam, kSeam);
+    if (seam.size() > kSeam) seam.erase(0, seam.size() - kSeam);
+  }
+  if (!marker) decoder.Finish();
+  return !marker;
+}
+
+// Keeps the body in memory, cut to a C buffer's capacity.
+class MemoryBodySink final : public EnvelopeBodySink {
+ public:
+  MemoryBodySink(std::string& body, size_t capacity) : body_(body), room_(RoomOf(capacity)) {}
+  void BeginBody(const EnvelopeFields&) override { body_.clear(); }
+  void WriteBody(std::string_view bytes) override {
+    if (body_.size() < room_) body_.append(bytes.substr(0, room_ - body_.size()));
+  }
+
+ private:
+  std::string& body_;
+  size_t room_;
+};
 
 }  // namespace
 
@@ -99,19 +132,26 @@ const char* EnvelopeStatusName(EnvelopeStatus status) {
   return "Unknown";
 }
 
-EnvelopeStatus ReadEnvelope(LineReader& reader, Envelope& envelope, const EnvelopeLimits& limits) {
-  envelope = Envelope{};
+EnvelopeStatus ReadEnvelope(LineReader& reader, EnvelopeFields& fields, EnvelopeBodySink& body,
+                            const EnvelopeLimits& limits) {
+  fields = EnvelopeFields{};
   std::string line;
   if (!SkipToBegin(reader, line)) return EnvelopeStatus::NoEnvelope;
 
+  BodySinkAdapter sink(body);
+  EnvelopeBodyDecoder decoder;
   bool hasVersion = false;
   bool bodyDamaged = false;
   bool sizeUnreadable = false;
+  uint64_t bodySize = 0;
   std::optional<uint64_t> declaredSize;
-  while (reader.Next(line)) {
-    if (line.find("END:VNOTE") != std::string::npos) {
+  while (reader.NextHead(line)) {
+    // Only the body is streamed; any other line is read whole first.
+    const bool isBody = line.find(kEndMarker) == std::string::npos && StartsWithIgnoringCase(line, "BODY");
+    if (!isBody) ReadRestOfLine(reader, line);
+    if (line.find(kEndMarker) != std::string::npos) {
       if (!hasVersion) return EnvelopeStatus::MissingVersion;
-      if (bodyDamaged || sizeUnreadable || (declaredSize && *declaredSize != envelope.body.size())) {
+      if (bodyDamaged || sizeUnreadable || (declaredSize && *declaredSize != bodySize)) {
         return EnvelopeStatus::DamagedBody;
       }
       return EnvelopeStatus::Read;
@@ -119,22 +159,32 @@ EnvelopeStatus ReadEnvelope(LineReader& reader, Envelope& envelope, const Envelo
     const ParameterFlags flags = ParseParameterFlags(line);
     if (StartsWithIgnoringCase(line, "VERSION")) {
       hasVersion = true;
-    } else if (StartsWithIgnoringCase(line, "BODY")) {
+    } else if (isBody) {
       if (flags.charset || (!flags.base64 && !flags.quotedPrintable))
         return EnvelopeStatus::UnsupportedBody;
-      bodyDamaged = flags.base64 && !IsWellFormedBase64(ValueOf(line));
-      envelope.body = DecodeByFlags(ValueOf(line), flags);
-      CutToCapacity(envelope.body, limits.bodyCapacity);
+      body.BeginBody(fields);
+      decoder.Begin(flags.base64 ? EnvelopeBodyDecoder::Encoding::Base64
+                                 : EnvelopeBodyDecoder::Encoding::QuotedPrintable,
+                    sink);
+      if (!StreamBody(reader, line, decoder)) return EnvelopeStatus::DamagedBody;
+      bodyDamaged = !decoder.WellFormed();
+      bodySize = decoder.DecodedSize();
     } else if (StartsWithIgnoringCase(line, "SUMMARY")) {
-      envelope.summary = DecodeText(line, flags, limits.summaryCapacity);
+      fields.summary = DecodeText(line, flags, limits.summaryCapacity);
     } else if (StartsWithIgnoringCase(line, "X-PN-FILESIZE")) {
       declaredSize = DeclaredSize(ValueOf(line));
       sizeUnreadable = !declaredSize;  // a size that cannot be checked is no proof
     } else if (StartsWithIgnoringCase(line, "X-PN-FILENAME")) {
-      envelope.fileName = DecodeText(line, flags, limits.fileNameCapacity);
+      fields.fileName = DecodeText(line, flags, limits.fileNameCapacity);
     }
   }
   return EnvelopeStatus::Unterminated;
+}
+
+EnvelopeStatus ReadEnvelope(LineReader& reader, Envelope& envelope, const EnvelopeLimits& limits) {
+  envelope = Envelope{};
+  MemoryBodySink sink(envelope.body, limits.bodyCapacity);
+  return ReadEnvelope(reader, static_cast<EnvelopeFields&>(envelope), sink, limits);
 }
 
 }  // namespace tidewell::formats

@@ -10,6 +10,11 @@
 // and a present X-PN-FILESIZE must equal the decoded body's length: a body
 // cut short or damaged on the way is never taken for the whole file. Every
 // other property is ignored.
+//
+// The body can be streamed: it is then decoded block by block into a sink as
+// it is read, so that no more than a few blocks of it are ever in memory.
+// The other values are read whole up to kMaxEnvelopeValueBytes of their
+// encoded text; what lies beyond is skipped.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "service/formats/byte_sink.h"
 #include "service/formats/line_reader.h"
 
 namespace tidewell::formats {
@@ -39,15 +45,42 @@ struct EnvelopeLimits {
   size_t fileNameCapacity = 520;
 };
 
-struct Envelope {
-  std::string body;                      // decoded file bytes
+// Encoded text read of a value other than the body; far more than any
+// name or title buffer takes.
+inline constexpr size_t kMaxEnvelopeValueBytes = 1024 * 1024;
+
+struct EnvelopeFields {
   std::optional<std::string> summary;    // UTF-8; absent when no SUMMARY
   std::optional<std::string> fileName;   // UTF-8; absent when no X-PN-FILENAME
 };
 
+struct Envelope : EnvelopeFields {
+  std::string body;                      // decoded file bytes
+};
+
+// Where a streamed body goes. Write errors are the sink's to record: the
+// reader reads on to the end of the envelope whatever the sink says.
+class EnvelopeBodySink {
+ public:
+  virtual ~EnvelopeBodySink() = default;
+  // A BODY begins: whatever an earlier BODY of the envelope gave is void.
+  // `fieldsSoFar` holds the values read before it.
+  virtual void BeginBody(const EnvelopeFields& fieldsSoFar) = 0;
+  // The next decoded block of the body.
+  virtual void WriteBody(std::string_view bytes) = 0;
+};
+
 // Reads from the reader's current position; `reader` must use LineEnd::Strip.
-// `envelope` is cleared first; on any status but Read its content is partial
-// and must not be used.
+// `fields` is cleared first; on any status but Read the fields and the body
+// are partial and must not be used. limits.bodyCapacity is not applied here.
+// A BODY line holding "END:VNOTE" past its first physical line reads as
+// DamagedBody: its decoded part has gone to the sink already.
+EnvelopeStatus ReadEnvelope(LineReader& reader, EnvelopeFields& fields, EnvelopeBodySink& body,
+                            const EnvelopeLimits& limits = {});
+
+// The same with the body held in memory, cut to limits.bodyCapacity (the
+// X-PN-FILESIZE check counts the body before the cut). `envelope` is
+// cleared first.
 EnvelopeStatus ReadEnvelope(LineReader& reader, Envelope& envelope,
                             const EnvelopeLimits& limits = {});
 

@@ -7,11 +7,16 @@
 
 namespace tidewell::formats {
 
-bool WriteEnvelope(std::optional<std::string_view> fileData,
-                   std::optional<std::string_view> fileName, std::string& out) {
-  const uint64_t size = fileData ? fileData->size() : 0;
-  if (size > kMaxEnvelopeFileSize) return false;
+namespace {
 
+constexpr std::string_view kBodyStart = "BODY;ENCODING=BASE64:";
+constexpr std::string_view kEnvelopeEnd = "END:VNOTE\n";
+constexpr std::string_view kBodyLineEndAndEnvelopeEnd = "\nEND:VNOTE\n";
+// File bytes encoded per block of a streamed body.
+constexpr size_t kEncodeBlock = 48 * 1024;
+
+// Everything before the body line.
+void AppendHeader(uint64_t size, std::optional<std::string_view> fileName, std::string& out) {
   out += "BEGIN:VNOTE\nVERSION:1.1\nSUMMARY:\n";
   if (fileName) {
     // Not flushed: the name stays one line without a trailing soft break.
@@ -31,8 +36,18 @@ bool WriteEnvelope(std::optional<std::string_view> fileData,
     out += '\n';
   }
   out += "X-PN-INDEX:\n";
+}
+
+}  // namespace
+
+bool WriteEnvelope(std::optional<std::string_view> fileData,
+                   std::optional<std::string_view> fileName, std::string& out) {
+  const uint64_t size = fileData ? fileData->size() : 0;
+  if (size > kMaxEnvelopeFileSize) return false;
+
+  AppendHeader(size, fileName, out);
   if (fileData) {
-    out += "BODY;ENCODING=BASE64:";
+    out += kBodyStart;
     const size_t start = out.size();
     out.resize(start + Base64EncodedSizeBound(fileData->size()));
     Base64Encoder encoder;
@@ -41,8 +56,36 @@ bool WriteEnvelope(std::optional<std::string_view> fileData,
     out.resize(static_cast<size_t>(end - out.data()));
     out += '\n';
   }
-  out += "END:VNOTE\n";
+  out += kEnvelopeEnd;
   return true;
+}
+
+EnvelopeWriteStatus WriteEnvelope(ByteSource& data, uint64_t size, std::optional<std::string_view> fileName,
+                                  ByteSink& out) {
+  if (size > kMaxEnvelopeFileSize) return EnvelopeWriteStatus::TooLarge;
+  std::string text;
+  AppendHeader(size, fileName, text);
+  text += kBodyStart;
+  if (!out.Write(text)) return EnvelopeWriteStatus::SinkFailed;
+
+  std::string block(kEncodeBlock, '\0');
+  std::string encoded(Base64EncodedSizeBound(kEncodeBlock), '\0');
+  Base64Encoder encoder;
+  uint64_t read = 0;
+  for (;;) {
+    const size_t got = data.Read(block.data(), block.size());
+    read += got;
+    if (read > size) return EnvelopeWriteStatus::SourceChanged;
+    const bool last = got == 0;
+    const auto* begin = reinterpret_cast<const uint8_t*>(block.data());
+    const char* end = encoder.Encode(begin, begin + got, encoded.data(), last);
+    if (!out.Write(std::string_view(encoded.data(), static_cast<size_t>(end - encoded.data())))) {
+      return EnvelopeWriteStatus::SinkFailed;
+    }
+    if (last) break;
+  }
+  if (read != size) return EnvelopeWriteStatus::SourceChanged;
+  return out.Write(kBodyLineEndAndEnvelopeEnd) ? EnvelopeWriteStatus::Written : EnvelopeWriteStatus::SinkFailed;
 }
 
 }  // namespace tidewell::formats

@@ -16,12 +16,18 @@
 // as Windows-1252 and converted. It is quoted-printable encoded on one line,
 // without soft breaks; a ":" is encoded too where the name holds "END:VNOTE",
 // which would otherwise end the envelope.
+//
+// A large file is streamed: read and Base64-encoded block by block into a
+// sink, the same bytes as the envelope built in memory.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "service/formats/byte_sink.h"
+#include "service/formats/byte_source.h"
 
 namespace tidewell::formats {
 
@@ -32,5 +38,18 @@ inline constexpr uint64_t kMaxEnvelopeFileSize = INT32_MAX;
 // data is larger than kMaxEnvelopeFileSize (its size could not be stated).
 bool WriteEnvelope(std::optional<std::string_view> fileData,
                    std::optional<std::string_view> fileName, std::string& out);
+
+enum class EnvelopeWriteStatus {
+  Written,
+  TooLarge,       // size above kMaxEnvelopeFileSize; nothing was written
+  SourceChanged,  // the data gave more or fewer than `size` bytes (or a read failed)
+  SinkFailed,     // the sink refused a write
+};
+
+// Writes the envelope of a file of `size` bytes, whose bytes `data` gives,
+// into `out`, reading and encoding in blocks. Unless Written, what `out`
+// took is no whole envelope.
+EnvelopeWriteStatus WriteEnvelope(ByteSource& data, uint64_t size, std::optional<std::string_view> fileName,
+                                  ByteSink& out);
 
 }  // namespace tidewell::formats

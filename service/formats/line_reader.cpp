@@ -105,7 +105,10 @@ bool LineReader::TakePhysical(PhysicalLine& line) {
   return ReadPhysical(line);
 }
 
-bool LineReader::ReadLogical(std::string& line, uint64_t& rawLength) {
+bool LineReader::ReadHead(std::string& line, uint64_t& rawLength) {
+  std::string rest;
+  while (ReadPiece(rest, rawLength)) {
+  }
   PhysicalLine physical;
   while (TakePhysical(physical)) {
     rawLength += physical.rawLength;
@@ -114,31 +117,88 @@ bool LineReader::ReadLogical(std::string& line, uint64_t& rawLength) {
     if (flags.otherEncoding) continue;
 
     line = std::move(physical.text);
-    bool hadLineFeed = physical.hadLineFeed;
-    PhysicalLine next;
+    lastHadLineFeed_ = physical.hadLineFeed;
+    heldEquals_ = 0;
     if (flags.base64) {
-      while (ReadPhysical(next)) {
-        if (next.text.find(':') != std::string::npos) {
-          pending_ = std::move(next);
-          break;
-        }
-        rawLength += next.rawLength;
-        line += next.text;
-        hadLineFeed = next.hadLineFeed;
-      }
-    } else if (flags.quotedPrintable) {
-      while (!line.empty() && line.back() == '=') {
-        line.pop_back();
-        if (!ReadPhysical(next)) break;
-        rawLength += next.rawLength;
-        line += next.text;
-        hadLineFeed = next.hadLineFeed;
-      }
+      continuation_ = Continuation::Base64;
+    } else if (flags.quotedPrintable && !line.empty() && line.back() == '=') {
+      line.pop_back();
+      HoldTrailingEquals(line);
+      continuation_ = Continuation::QuotedPrintable;
     }
-    if (lineEnd_ == LineEnd::Keep && hadLineFeed) line += '\n';
     return true;
   }
   return false;
+}
+
+void LineReader::HoldTrailingEquals(std::string& text) {
+  const size_t kept = text.find_last_not_of('=') + 1;  // npos + 1 == 0 when all are "="
+  heldEquals_ = text.size() - kept;
+  text.resize(kept);
+}
+
+bool LineReader::ReadPiece(std::string& piece, uint64_t& rawLength) {
+  piece.clear();
+  switch (continuation_) {
+    case Continuation::None:
+      return false;
+    case Continuation::QuotedPrintable:
+      return ReadQuotedPrintablePiece(piece, rawLength);
+    case Continuation::Base64:
+      break;
+  }
+  if (!ReadPhysical(next_)) {
+    continuation_ = Continuation::None;
+    return false;
+  }
+  if (next_.text.find(':') != std::string::npos) {
+    pending_ = std::move(next_);
+    continuation_ = Continuation::None;
+    return false;
+  }
+  rawLength += next_.rawLength;
+  lastHadLineFeed_ = next_.hadLineFeed;
+  piece.swap(next_.text);
+  return true;
+}
+
+// After a soft break the next physical line joins the value; the value goes
+// on while it ends with "=", which an empty line leaves as it was.
+bool LineReader::ReadQuotedPrintablePiece(std::string& piece, uint64_t& rawLength) {
+  for (;;) {
+    if (!ReadPhysical(next_)) {
+      continuation_ = Continuation::None;
+      piece.assign(heldEquals_, '=');
+      heldEquals_ = 0;
+      return !piece.empty();
+    }
+    rawLength += next_.rawLength;
+    lastHadLineFeed_ = next_.hadLineFeed;
+    if (!next_.text.empty()) break;
+    if (heldEquals_ == 0) {
+      continuation_ = Continuation::None;
+      return false;
+    }
+    --heldEquals_;  // the value ended with "=": another soft break
+  }
+  piece.assign(heldEquals_, '=');
+  heldEquals_ = 0;
+  piece += next_.text;
+  if (piece.back() == '=') {
+    piece.pop_back();
+    HoldTrailingEquals(piece);
+  } else {
+    continuation_ = Continuation::None;
+  }
+  return true;
+}
+
+bool LineReader::ReadLogical(std::string& line, uint64_t& rawLength) {
+  if (!ReadHead(line, rawLength)) return false;
+  std::string piece;
+  while (ReadPiece(piece, rawLength)) line += piece;
+  if (lineEnd_ == LineEnd::Keep && lastHadLineFeed_) line += '\n';
+  return true;
 }
 
 bool LineReader::Next(std::string& line) {
@@ -151,6 +211,22 @@ bool LineReader::Next(std::string& line) {
   line.clear();
   uint64_t raw = 0;
   const bool found = ReadLogical(line, raw);
+  consumed_ += raw;
+  return found;
+}
+
+bool LineReader::NextHead(std::string& head) {
+  if (peeked_) return Next(head);
+  head.clear();
+  uint64_t raw = 0;
+  const bool found = ReadHead(head, raw);
+  consumed_ += raw;
+  return found;
+}
+
+bool LineReader::NextPiece(std::string& piece) {
+  uint64_t raw = 0;
+  const bool found = ReadPiece(piece, raw);
   consumed_ += raw;
   return found;
 }

@@ -12,6 +12,10 @@
 //  - after a ";ENCODING=QUOTED-PRINTABLE" property, while the value ends with
 //    "=", the "=" is removed and the next physical line appended.
 // The end of the input ends a logical line.
+//
+// A logical line can be far longer than memory should hold (a file's Base64
+// body is one line): NextHead and NextPiece give it one physical line at a
+// time.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +61,15 @@ class LineReader {
   // The next logical line without consuming it; nullptr at the end.
   const std::string* Peek();
 
+  // The next logical line in pieces: NextHead gives its first physical line
+  // (the one holding the ":"), then NextPiece each further piece joined to
+  // it, false once the line has ended. Head and pieces carry no line end (as
+  // with LineEnd::Strip); otherwise they are exactly what Next would give,
+  // in bounded parts. A line left before its end is skipped by the next
+  // NextHead, Next or Peek. A peeked line comes whole as a head.
+  bool NextHead(std::string& head);
+  bool NextPiece(std::string& piece);
+
   // Bytes of the source taken by the lines returned by Next so far.
   uint64_t Position() const { return consumed_; }
 
@@ -67,9 +80,20 @@ class LineReader {
     size_t rawLength = 0; // bytes taken from the source, NULs and break included
   };
 
+  // How the logical line being read goes on after its current piece.
+  enum class Continuation {
+    None,
+    Base64,           // physical lines without ":" follow
+    QuotedPrintable,  // the value ended with a soft break "="
+  };
+
   bool ReadPhysical(PhysicalLine& line);
   bool TakePhysical(PhysicalLine& line);
   bool FillBuffer();
+  bool ReadHead(std::string& line, uint64_t& rawLength);
+  bool ReadPiece(std::string& piece, uint64_t& rawLength);
+  bool ReadQuotedPrintablePiece(std::string& piece, uint64_t& rawLength);
+  void HoldTrailingEquals(std::string& text);
   bool ReadLogical(std::string& line, uint64_t& rawLength);
 
   ByteSource& source_;
@@ -79,6 +103,12 @@ class LineReader {
   bool sourceEnded_ = false;
   uint64_t consumed_ = 0;
   std::optional<PhysicalLine> pending_;  // read ahead to end a Base64 value
+  PhysicalLine next_;                    // the continuation line being read
+  Continuation continuation_ = Continuation::None;
+  // A quoted-printable value's trailing "=" run not given out yet: an empty
+  // physical line after a soft break removes one more "=" from the value.
+  size_t heldEquals_ = 0;
+  bool lastHadLineFeed_ = false;         // of the physical line read last
   std::optional<std::string> peeked_;
   uint64_t peekedRaw_ = 0;
 };

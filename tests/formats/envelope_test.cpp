@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 
+#include "service/formats/base64_codec.h"
+#include "service/formats/envelope_body_decoder.h"
 #include "service/formats/envelope_reader.h"
 #include "service/formats/envelope_writer.h"
 #include "tests/support/case_name.h"
@@ -15,6 +19,55 @@ std::string Write(std::optional<std::string_view> data, std::optional<std::strin
   EXPECT_TRUE(WriteEnvelope(data, name, out));
   return out;
 }
+
+std::string RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string data(size, '\0');
+  for (char& c : data) c = static_cast<char>(random());
+  return data;
+}
+
+// Hands out its bytes in pieces of a fixed odd size, as a file read would.
+class ChunkedSource final : public ByteSource {
+ public:
+  ChunkedSource(std::string_view bytes, size_t chunk) : bytes_(bytes), chunk_(chunk) {}
+  size_t Read(char* buffer, size_t capacity) override { return inner_.Read(buffer, std::min(capacity, chunk_)); }
+
+ private:
+  std::string_view bytes_;
+  size_t chunk_;
+  MemoryByteSource inner_{bytes_};
+};
+
+class StringSink final : public ByteSink {
+ public:
+  bool Write(std::string_view bytes) override {
+    if (failAfter_ == 0) return false;
+    --failAfter_;
+    text += bytes;
+    return true;
+  }
+  std::string text;
+  size_t failAfter_ = SIZE_MAX;  // writes taken before the sink fails
+};
+
+// Records how the body arrives.
+class RecordingBodySink final : public EnvelopeBodySink {
+ public:
+  void BeginBody(const EnvelopeFields& fieldsSoFar) override {
+    ++begun;
+    nameAtBegin = fieldsSoFar.fileName;
+    body.clear();
+  }
+  void WriteBody(std::string_view bytes) override {
+    largestBlock = std::max(largestBlock, bytes.size());
+    body += bytes;
+  }
+  int begun = 0;
+  std::optional<std::string> nameAtBegin;
+  std::string body;
+  size_t largestBlock = 0;
+};
 
 EnvelopeStatus Read(std::string_view text, Envelope& envelope, const EnvelopeLimits& limits = {}) {
   MemoryByteSource source(text);
@@ -59,6 +112,78 @@ TEST(EnvelopeWriterTest, OptionalLinesLeftOut) {
             "BEGIN:VNOTE\nVERSION:1.1\nSUMMARY:\nX-PN-INDEX:\nEND:VNOTE\n");
 }
 
+// The streamed envelope is the in-memory one, byte for byte, whatever the
+// block boundaries.
+TEST(EnvelopeWriterTest, StreamedEnvelopeIsTheSameBytes) {
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{49151}, size_t{49152},
+                            size_t{49153}, size_t{(3 << 20) + 1}}) {
+    for (const size_t chunk : {size_t{1000}, size_t{65537}}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes in chunks of " + std::to_string(chunk));
+      const std::string data = RandomBytes(size, static_cast<unsigned>(size));
+      ChunkedSource source(data, chunk);
+      StringSink sink;
+      ASSERT_EQ(WriteEnvelope(source, data.size(), "Music\\B\xE9la.mp3", sink), EnvelopeWriteStatus::Written);
+      EXPECT_TRUE(sink.text == Write(data, "Music\\B\xE9la.mp3"));
+    }
+  }
+}
+
+TEST(EnvelopeWriterTest, StreamedEnvelopeRefusesWhatItCannotStateTruly) {
+  const std::string data = "abcdef";
+  struct Case {
+    const char* name;
+    uint64_t declared;
+    size_t sinkWrites;
+    EnvelopeWriteStatus status;
+  };
+  for (const Case& c : {Case{"file grew", 5, SIZE_MAX, EnvelopeWriteStatus::SourceChanged},
+                        Case{"file shrank", 7, SIZE_MAX, EnvelopeWriteStatus::SourceChanged},
+                        Case{"too large", kMaxEnvelopeFileSize + 1, SIZE_MAX, EnvelopeWriteStatus::TooLarge},
+                        Case{"sink fails at once", 6, 0, EnvelopeWriteStatus::SinkFailed},
+                        Case{"sink fails in the body", 6, 1, EnvelopeWriteStatus::SinkFailed}}) {
+    SCOPED_TRACE(c.name);
+    MemoryByteSource source(data);
+    StringSink sink;
+    sink.failAfter_ = c.sinkWrites;
+    EXPECT_EQ(WriteEnvelope(source, c.declared, "a.txt", sink), c.status);
+    if (c.status == EnvelopeWriteStatus::TooLarge) {
+      EXPECT_TRUE(sink.text.empty());
+    }
+  }
+}
+
+// A body of several MiB reaches the sink in bounded blocks, Base64 groups
+// split across physical lines, blocks and source reads alike.
+TEST(EnvelopeStreamTest, LargeBodyArrivesWholeInBoundedBlocks) {
+  const std::string data = RandomBytes((5 << 20) + 2, 11);
+  const std::string text = Write(data, "Video\\clip.mp4") + Write("second", "2.txt");
+  ChunkedSource source(text, 4093);
+  LineReader reader(source, LineEnd::Strip);
+  RecordingBodySink sink;
+  EnvelopeFields fields;
+  ASSERT_EQ(ReadEnvelope(reader, fields, sink), EnvelopeStatus::Read);
+  EXPECT_EQ(sink.begun, 1);
+  EXPECT_EQ(sink.nameAtBegin, "Video\\clip.mp4");  // the name came before the body
+  EXPECT_TRUE(sink.body == data);
+  EXPECT_LE(sink.largestBlock, Base64DecodedSizeBound(kBodyBlockChars));
+  EXPECT_EQ(fields.fileName, "Video\\clip.mp4");
+  ASSERT_EQ(ReadEnvelope(reader, fields, sink), EnvelopeStatus::Read);
+  EXPECT_EQ(sink.body, "second");
+  EXPECT_EQ(ReadEnvelope(reader, fields, sink), EnvelopeStatus::NoEnvelope);
+}
+
+TEST(EnvelopeStreamTest, SecondBodyReplacesTheFirst) {
+  MemoryByteSource source("BEGIN:VNOTE\nVERSION:1.1\nBODY;ENCODING=BASE64:YWJj\nX-PN-FILENAME:b\n"
+                          "BODY;ENCODING=QUOTED-PRINTABLE:x=3Dy\nEND:VNOTE\n");
+  LineReader reader(source, LineEnd::Strip);
+  RecordingBodySink sink;
+  EnvelopeFields fields;
+  ASSERT_EQ(ReadEnvelope(reader, fields, sink), EnvelopeStatus::Read);
+  EXPECT_EQ(sink.begun, 2);
+  EXPECT_EQ(sink.nameAtBegin, "b");
+  EXPECT_EQ(sink.body, "x=y");
+}
+
 struct RoundTripCase {
   const char* name;
   size_t size;
@@ -101,6 +226,15 @@ struct ReadCase {
   EnvelopeStatus status;
   std::string body;
 };
+
+// 300,000 bytes of 0x55 in Base64 (no padding), for bodies longer than a
+// physical line.
+std::string LongBase64() { return Base64Encode(std::string(300000, '\x55')); }
+
+std::string SizedEnvelope(const std::string& base64, size_t size) {
+  return "BEGIN:VNOTE\nVERSION:1.1\nX-PN-FILESIZE:" + std::to_string(size) + "\nBODY;ENCODING=BASE64:" + base64 +
+         "\nEND:VNOTE\n";
+}
 
 class EnvelopeReadTest : public testing::TestWithParam<ReadCase> {};
 
@@ -151,6 +285,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "BEGIN:VNOTE\nVERSION:1.1\nBODY;ENCODING=BASE64:YW*Jj\nEND:VNOTE\n", EnvelopeStatus::DamagedBody, ""},
         ReadCase{"Base64WithALoneLetter",
                  "BEGIN:VNOTE\nVERSION:1.1\nBODY;ENCODING=BASE64:YWJjZ\nEND:VNOTE\n", EnvelopeStatus::DamagedBody, ""},
+        ReadCase{"LineBreaksInsideGroups",
+                 "BEGIN:VNOTE\nVERSION:1.1\nX-PN-FILESIZE:4\nBODY;ENCODING=BASE64:Y\r\nWJ\r\njZ\r\nA=\r\n=\r\nEND:VNOTE\n",
+                 EnvelopeStatus::Read, "abcd"},
+        ReadCase{"LongBodyWithItsSize", SizedEnvelope(LongBase64(), 300000), EnvelopeStatus::Read,
+                 std::string(300000, '\x55')},
+        ReadCase{"LongBodyCutShortByAGroup", SizedEnvelope(LongBase64().substr(4), 300000),
+                 EnvelopeStatus::DamagedBody, ""},
+        ReadCase{"LongBodyCutInsideAGroup", SizedEnvelope(LongBase64().substr(3), 300000),
+                 EnvelopeStatus::DamagedBody, ""},
+        ReadCase{"LongBodyDamagedFarIn", SizedEnvelope(std::string(LongBase64()).replace(250001, 1, "*"), 300000),
+                 EnvelopeStatus::DamagedBody, ""},
+        // The marker past the body's first line would end the envelope in the
+        // middle of a body that has partly gone to its file.
+        ReadCase{"EndMarkerInsideTheBody",
+                 "BEGIN:VNOTE\nVERSION:1.1\nBODY;ENCODING=QUOTED-PRINTABLE:a=\nEND:VNOTE\n",
+                 EnvelopeStatus::DamagedBody, ""},
         ReadCase{"Base64WithLettersAfterPadding",
                  "BEGIN:VNOTE\nVERSION:1.1\nBODY;ENCODING=BASE64:YQ==YWJj\nEND:VNOTE\n", EnvelopeStatus::DamagedBody, ""}),
     test::CaseName());

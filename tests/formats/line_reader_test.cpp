@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,26 @@ std::vector<std::string> ReadAll(std::string_view input, LineEnd lineEnd) {
   return lines;
 }
 
+// Each logical line read as a head and its pieces, joined again.
+std::vector<std::string> ReadAllInPieces(std::string_view input, size_t& largestPart) {
+  MemoryByteSource source(input);
+  LineReader reader(source, LineEnd::Strip);
+  std::vector<std::string> lines;
+  std::string head;
+  std::string piece;
+  largestPart = 0;
+  while (reader.NextHead(head)) {
+    largestPart = std::max(largestPart, head.size());
+    while (reader.NextPiece(piece)) {
+      largestPart = std::max(largestPart, piece.size());
+      head += piece;
+    }
+    lines.push_back(head);
+  }
+  EXPECT_EQ(reader.Position(), input.size());
+  return lines;
+}
+
 struct LineCase {
   const char* name;
   std::string input;
@@ -30,6 +51,12 @@ class LineReaderTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(LineReaderTest, BuildsLogicalLines) {
   EXPECT_EQ(ReadAll(GetParam().input, GetParam().lineEnd), GetParam().expected);
+}
+
+// Streaming a line gives exactly the line, whatever the table's line ends.
+TEST_P(LineReaderTest, HeadAndPiecesJoinToTheSameLines) {
+  size_t largestPart = 0;
+  EXPECT_EQ(ReadAllInPieces(GetParam().input, largestPart), ReadAll(GetParam().input, LineEnd::Strip));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,6 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"NOTE;ENCODING=QUOTED-PRINTABLE:abc\n", "X:1\n"}},
         LineCase{"QuotedPrintableSoftBreakAtEnd", "N;ENCODING=QUOTED-PRINTABLE:a=", LineEnd::Strip,
                  {"N;ENCODING=QUOTED-PRINTABLE:a"}},
+        // After a soft break an empty line leaves the value ending in "=",
+        // which is taken as one more soft break.
+        LineCase{"QuotedPrintableEmptyLinesAfterSoftBreaks",
+                 "N;ENCODING=QUOTED-PRINTABLE:a===\n\n\nb=\n\nX:1\n", LineEnd::Strip,
+                 {"N;ENCODING=QUOTED-PRINTABLE:ab", "X:1"}},
+        LineCase{"QuotedPrintableEqualsKeptAtEnd", "N;ENCODING=QUOTED-PRINTABLE:a==\n", LineEnd::Strip,
+                 {"N;ENCODING=QUOTED-PRINTABLE:a="}},
         // A bare "BASE64" parameter is not the handset's form: no joining.
         LineCase{"BareBase64NotJoined", "PHOTO;BASE64:YW\nJj\nX:1\n", LineEnd::Strip,
                  {"PHOTO;BASE64:YW", "X:1"}}),
@@ -79,6 +113,29 @@ TEST(LineReaderLimitsTest, LongLinesAreReadInBoundedPieces) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].size(), kPhysicalLineBufferSize - 1);
   EXPECT_EQ(lines[1], "X:1");
+}
+
+// A body line of any length streams in parts no longer than a physical line.
+TEST(LineReaderLimitsTest, LongLineStreamsInBoundedParts) {
+  const std::string body(1000000, 'Q');
+  const std::string input = "BODY;ENCODING=BASE64:" + body + "\r\nQQ\r\nEND:VNOTE\r\n";
+  size_t largestPart = 0;
+  EXPECT_EQ(ReadAllInPieces(input, largestPart),
+            (std::vector<std::string>{"BODY;ENCODING=BASE64:" + body + "\rQQ\r", "END:VNOTE\r"}));
+  EXPECT_EQ(largestPart, kPhysicalLineBufferSize - 1);
+}
+
+// A line left before its end is skipped by the next head.
+TEST(LineReaderLimitsTest, UnfinishedLineIsSkipped) {
+  MemoryByteSource source("BODY;ENCODING=BASE64:YW\nJj\nZA\nX:1\n");
+  LineReader reader(source, LineEnd::Strip);
+  std::string text;
+  ASSERT_TRUE(reader.NextHead(text));
+  ASSERT_TRUE(reader.NextPiece(text));
+  EXPECT_EQ(text, "Jj");
+  ASSERT_TRUE(reader.NextHead(text));
+  EXPECT_EQ(text, "X:1");
+  EXPECT_FALSE(reader.NextPiece(text));
 }
 
 TEST(LineReaderPositionTest, PeekDoesNotConsume) {

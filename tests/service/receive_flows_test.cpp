@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <random>
 
 #include "platform/result_codes.h"
 #include "platform/status_messages.h"
+#include "service/formats/base64_codec.h"
 #include "service/received_file_writer.h"
 #include "service/transfer_service.h"
 #include "service_test_support.h"
@@ -151,17 +156,68 @@ TEST_F(ReceiveFlows, MediaEnvelopesBecomeFilesInTheirSubfolders) {
 // file under its name; the whole files before it stay.
 TEST_F(ReceiveFlows, DamagedMediaBodyIsAnAnalysisErrorKeepingOnlyWholeFiles) {
   const std::string whole = Envelope("a.jpg", "AAEC");
-  const std::string sized = "X-PN-FILESIZE:3\r\n";
+  const auto sized = [](std::string envelope, size_t size) {
+    return envelope.insert(std::string("BEGIN:VNOTE\r\n").size(), "X-PN-FILESIZE:" + std::to_string(size) + "\r\n");
+  };
+  // Long bodies have gone to their part file for the most part before the
+  // damage shows.
+  const std::string large = formats::Base64Encode(std::string(3 << 20, 'x'));
   for (const std::string& damaged :
-       {Envelope("b.jpg", "AAE").insert(std::string("BEGIN:VNOTE\r\n").size(), sized),
-        Envelope("b.jpg", "").insert(std::string("BEGIN:VNOTE\r\n").size(), sized), Envelope("b.jpg", "AA*EC"),
-        Envelope("b.jpg", "AAECA")}) {
+       {sized(Envelope("b.jpg", "AAE"), 3), sized(Envelope("b.jpg", ""), 3), Envelope("b.jpg", "AA*EC"),
+        Envelope("b.jpg", "AAECA"), sized(Envelope("b.jpg", large.substr(0, large.size() - 4)), 3 << 20),
+        sized(Envelope("b.jpg", large), (3 << 20) + 1),
+        Envelope("Sub\\b.jpg", std::string(large).replace(large.size() - 10, 1, "*")),
+        Envelope("Sub\\b.jpg", large + "A")}) {
     SCOPED_TRACE(damaged);
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     EXPECT_EQ(Receive(6, whole + damaged + Envelope("c.jpg", "AAEC")), RS_ERR_ANALYSIS);
-    EXPECT_EQ(ListNames(folder_), (std::vector<std::string>{"a.jpg"}));
+    const std::vector<std::string> names = ListNames(folder_);
+    EXPECT_TRUE(names == std::vector<std::string>{"a.jpg"} || names == (std::vector<std::string>{"Sub", "a.jpg"}));
+    if (fs::exists(folder_ / "Sub")) {
+      EXPECT_TRUE(ListNames(folder_ / "Sub").empty());
+    }
   }
+}
+
+// A media file of several MiB goes through the send conversion and comes
+// back from the receive conversion byte for byte, into its sub folder.
+TEST_F(ReceiveFlows, LargeMediaFileRoundTripsThroughBothConversions) {
+  std::string data(6 << 20, '\0');
+  std::mt19937 random(5);
+  for (char& c : data) c = static_cast<char>(random());
+  const fs::path source = env_.Root() / "pc" / "clip.mp4";
+  WriteBytes(source, data);
+  std::string sent;
+  engine_.behaviour = [&sent](const RecordedCall& call, TransferItem*, int*) {
+    sent = ReadBytes(call.items[0].paths);
+    return RS_NORMAL;
+  };
+  const std::string files = source.string() + "\tVideos";
+  ASSERT_EQ(service_.PutObject(window_.Window(), "ttyFAKE", 1, "5863", 6, files.c_str(), &lastError_), RS_NORMAL);
+  ASSERT_NE(sent.find("X-PN-FILESIZE:" + std::to_string(data.size()) + "\r\n"), std::string::npos);
+
+  EXPECT_EQ(Receive(6, sent), RS_NORMAL);
+  EXPECT_EQ(ListNames(folder_ / "Videos"), (std::vector<std::string>{"clip.mp4"}));
+  EXPECT_TRUE(ReadBytes(folder_ / "Videos" / "clip.mp4") == data);
+}
+
+// Part files a dead process left in a sub folder go when the sub folder is
+// next written; those of a living process stay.
+TEST_F(ReceiveFlows, DeadPartFilesInAMediaSubfolderAreRemoved) {
+  const pid_t dead = ::fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+  const std::string deadPart = ".ferrant-" + std::to_string(dead) + "-0.part";
+  const std::string livePart = ".ferrant-" + std::to_string(::getppid()) + "-0.part";
+  WriteBytes(folder_ / "Photos" / deadPart, "half a photo");
+  WriteBytes(folder_ / "Photos" / livePart, "being written");
+  WriteBytes(folder_ / "Other" / deadPart, "not written to this time");
+  EXPECT_EQ(Receive(6, Envelope("Photos\\b.jpg", "/w==")), RS_NORMAL);
+  EXPECT_EQ(ListNames(folder_ / "Photos"), (std::vector<std::string>{livePart, "b.jpg"}));
+  EXPECT_EQ(ListNames(folder_ / "Other"), (std::vector<std::string>{deadPart}));
 }
 
 TEST_F(ReceiveFlows, SelectedMediaLandBesideTheListFile) {
