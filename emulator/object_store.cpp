@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <system_error>
 
@@ -26,11 +25,15 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// One read of the whole file: media files run to megabytes.
 bool ReadFile(const fs::path& path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const std::streamoff size = in.tellg();
+  if (size < 0 || !in.seekg(0)) return false;
+  out.resize(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
+  return in.gcount() == static_cast<std::streamsize>(size);
 }
 
 bool IsDirectory(const fs::path& path) {
@@ -148,14 +151,17 @@ ObjectStore::Object ObjectStore::ListObject(const fs::path& folder) const {
 }
 
 ObjectStore::Object ObjectStore::AllEnvelopes(const fs::path& folder) const {
-  std::string text;
+  // Envelopes go straight into the object: a media folder may hold hundreds
+  // of megabytes, and a second whole copy costs as much again.
+  Object object{Status::Ok, {}};
   int index = 0;
   for (const auto& file : MediaFiles(folder)) {
     std::vector<uint8_t> bytes;
     if (!ReadFile(file, bytes)) return {Status::Failed, {}};
-    text += MediaEnvelope(file.filename().string(), bytes, ++index);
+    const std::string envelope = MediaEnvelope(file.filename().string(), bytes, ++index);
+    object.bytes.insert(object.bytes.end(), envelope.begin(), envelope.end());
   }
-  return {Status::Ok, Bytes(text)};
+  return object;
 }
 
 ObjectStore::Object ObjectStore::OneEnvelope(const fs::path& folder, const std::string& indexText) const {
