@@ -29,7 +29,8 @@ struct FlagOption {
 };
 
 const FlagOption kFlags[] = {
-    {"--outlook", &CliRequest::outlook}, {"--quiet", &CliRequest::quiet}, {"-q", &CliRequest::quiet},
+    {"--outlook", &CliRequest::outlook}, {"--dry-run", &CliRequest::dryRun}, {"--quiet", &CliRequest::quiet},
+    {"-q", &CliRequest::quiet},
     {"--verbose", &CliRequest::verbose}, {"-v", &CliRequest::verbose},  {"--help", &CliRequest::help},
     {"-h", &CliRequest::help},           {"--version", &CliRequest::version},
 };
@@ -50,6 +51,18 @@ bool ParseSelection(const std::string& text, std::vector<int>& numbers) {
   }
   return false;
 }
+
+// The commands that take one folder and nothing else.
+struct FolderCommand {
+  const char* name;
+  CliCommand command;
+};
+
+const FolderCommand kFolderCommands[] = {
+    {"backup", CliCommand::Backup},
+    {"restore", CliCommand::Restore},
+    {"verify", CliCommand::Verify},
+};
 
 ParsedArguments Fail(std::string error) { return {std::nullopt, std::move(error)}; }
 
@@ -88,6 +101,13 @@ std::string TakePositionals(const std::vector<std::string>& words, CliRequest& r
     request.files.assign(words.begin() + 2, words.end());
     return {};
   }
+  for (const FolderCommand& folderCommand : kFolderCommands) {
+    if (command != folderCommand.name) continue;
+    request.command = folderCommand.command;
+    if (words.size() != 2) return std::string("usage: ") + folderCommand.name + " FOLDER";
+    request.folder = words[1];
+    return {};
+  }
   return "unknown command \"" + command + "\"";
 }
 
@@ -97,9 +117,16 @@ std::string CheckCombination(const CliRequest& request, bool haveSelect) {
     return "--select and --match belong to \"receive\"";
   }
   if (haveSelect && !request.match.empty()) return "give --select or --match, not both";
-  if (request.outlook && request.command != CliCommand::Receive) return "--outlook belongs to \"receive\"";
+  if (request.outlook && request.command != CliCommand::Receive && request.command != CliCommand::Backup) {
+    return "--outlook belongs to \"receive\" and \"backup\"";
+  }
+  if (request.dryRun && request.command != CliCommand::Restore) return "--dry-run belongs to \"restore\"";
+  const bool handsetless = request.command == CliCommand::Verify || request.dryRun;
+  if (handsetless && (!request.port.empty() || !request.passwordFile.empty())) {
+    return "--port and --password-file have no use without a handset (verify, restore --dry-run)";
+  }
   const bool choosing = request.command == CliCommand::List || haveSelect || !request.match.empty();
-  if (choosing && IsRecordKind(*request.kind)) {
+  if (choosing && request.kind != nullptr && IsRecordKind(*request.kind)) {
     return "the handset lists only file kinds (not contacts, calendar or todo) for choosing";
   }
   if (request.quiet && request.verbose) return "give --quiet or --verbose, not both";
@@ -177,6 +204,18 @@ std::string CliUsage() {
              "  receive KIND FOLDER --match GLOB     only the objects whose title matches GLOB\n"
              "  list KIND                     show the titles of the handset's objects of KIND\n"
              "  send KIND FILE...             send files to the handset\n"
+             "  backup FOLDER                 back up the handset's nine kinds into FOLDER, which must\n"
+             "                                not hold a backup yet; writes FOLDER/manifest.sha256\n"
+             "  restore FOLDER                send a backup's nine kinds back to the handset\n"
+             "  restore FOLDER --dry-run      list per kind the files a restore would send, without\n"
+             "                                a handset\n"
+             "  verify FOLDER                 check a backup against its manifest: names missing,\n"
+             "                                changed and extra files\n"
+             "\n"
+             "A backup runs, in this order: video, my-video, image, my-image, audio, voice,\n"
+             "contacts, calendar, todo, each into its own sub folder of FOLDER. The manifest\n"
+             "gives each file's size on a comment line and its SHA-256 in the form that\n"
+             "\"sha256sum -c manifest.sha256\" checks (run it inside FOLDER).\n"
              "\n"
              "Kinds: ") +
          CliKindNames() +
@@ -185,11 +224,17 @@ std::string CliUsage() {
          "Options:\n"
          "  --port PORT            use this port instead of looking for the handset\n"
          "  --password-file FILE   read the handset password from the first line of FILE\n"
-         "  --outlook              receive calendar entries in the form Outlook reads\n"
+         "  --outlook              receive calendar entries (backup: to-dos) in the form\n"
+         "                         Outlook reads\n"
+         "  --dry-run              restore: only list what would be sent\n"
          "  -q, --quiet            print nothing but errors\n"
          "  -v, --verbose          also print every progress notice of the service\n"
          "  -h, --help             show this text\n"
          "  --version              show the version\n"
+         "\n"
+         "On a terminal the progress bar shows the object's and the overall percentage, the\n"
+         "bytes and the rate: a send counts the bytes of its files, a receive the bytes of\n"
+         "the download as the service writes them to its working file.\n"
          "\n"
          "Exit codes:\n" +
          ExitCodeTable();

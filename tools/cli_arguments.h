@@ -11,12 +11,12 @@
 
 namespace tidewell::cli {
 
-enum class CliCommand { None, Ports, Receive, List, Send };
+enum class CliCommand { None, Ports, Receive, List, Send, Backup, Restore, Verify };
 
 struct CliRequest {
   CliCommand command = CliCommand::None;
   const CliKind* kind = nullptr;
-  std::string folder;               // receive
+  std::string folder;               // receive, backup, restore, verify
   std::vector<std::string> files;   // send
   std::string port;                 // --port; empty: find the handset
   std::string passwordFile;         // --password-file
@@ -24,6 +24,7 @@ struct CliRequest {
   std::vector<int> select;          // receive --select 1,3 (1-based, as `list` numbers them)
   std::string match;                // receive --match GLOB
   bool outlook = false;
+  bool dryRun = false;              // restore --dry-run
   bool quiet = false;
   bool verbose = false;
   bool help = false;

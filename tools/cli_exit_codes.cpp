@@ -71,7 +71,8 @@ const char* ExitCodeTable() {
          "  9  a file could not be read or written\n"
          " 10  nothing to transfer\n"
          " 11  cancelled (Ctrl-C)\n"
-         " 12  internal error (the service library could not be used)\n";
+         " 12  internal error (the service library could not be used)\n"
+         " 13  verify: the backup differs from its manifest (missing, changed or extra files)\n";
 }
 
 }  // namespace tidewell::cli

@@ -18,6 +18,7 @@ enum ExitCode : int {
   kExitNothingToTransfer = 10,
   kExitCancelled = 11,
   kExitInternalError = 12,
+  kExitBackupDiffers = 13,  // verify: a file is missing, changed or extra
 };
 
 // The exit code of a transfer result; lastError is the system error behind

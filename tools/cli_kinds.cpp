@@ -32,6 +32,13 @@ const CliKind* FindCliKind(std::string_view name) {
   return nullptr;
 }
 
+const CliKind* FindCliKindOfWindowKind(int windowKind) {
+  for (const CliKind& kind : kCliKinds) {
+    if (kind.windowKind == windowKind) return &kind;
+  }
+  return nullptr;
+}
+
 std::string CliKindNames() {
   std::string names;
   for (const CliKind& kind : kCliKinds) {

@@ -13,6 +13,8 @@ struct CliKind {
 
 // nullptr for a name that is not a kind.
 const CliKind* FindCliKind(std::string_view name);
+// nullptr for a window kind without a command-line name.
+const CliKind* FindCliKindOfWindowKind(int windowKind);
 // "contacts, calendar, ..." for help and error texts.
 std::string CliKindNames();
 // The service's kind of a window kind.

@@ -11,6 +11,8 @@ constexpr int kBarWidth = 30;
 constexpr long kFullPercent = 100;
 // Without a terminal a line every quarter is enough to see it moving.
 constexpr long kPlainStep = 25;
+// A rate over less time than this says nothing yet.
+constexpr std::chrono::milliseconds kRateAfter{1000};
 
 long ClampPercent(intptr_t value) { return std::clamp<long>(static_cast<long>(value), 0, kFullPercent); }
 
@@ -91,10 +93,25 @@ void ProgressReporter::DrawBar() {
   std::string line = "\r" + (converting_ ? std::string("Converting") : activity_) + " [" + bar + "] " +
                      std::to_string(objectPercent_) + "%";
   if (totalPercent_ >= 0) line += ", overall " + std::to_string(totalPercent_) + "%";
+  line += ByteFigures();
   line += "\x1b[K";  // clear what a longer line left
   std::fputs(line.c_str(), out_);
   std::fflush(out_);
   barShown_ = true;
+}
+
+std::string ProgressReporter::ByteFigures() {
+  if (meter_ == nullptr) return {};
+  const uint64_t done = meter_->Done(objectPercent_);
+  const uint64_t total = meter_->Total();
+  std::string figures = ", " + FormatBytes(done);
+  figures += total != 0 ? " of " + FormatBytes(total) : std::string(" received");
+  const auto elapsed = std::chrono::steady_clock::now() - started_;
+  if (elapsed >= kRateAfter) {
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    figures += ", " + FormatBytes(static_cast<uint64_t>(static_cast<double>(done) / seconds)) + "/s";
+  }
+  return figures;
 }
 
 void ProgressReporter::PrintLine(const std::string& line) {

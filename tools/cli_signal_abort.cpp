@@ -27,6 +27,12 @@ bool BlockStopSignals() {
   return ::pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
 }
 
+bool TakePendingStopSignal() {
+  const sigset_t set = StopSignals();
+  const timespec now{0, 0};
+  return ::sigtimedwait(&set, nullptr, &now) > 0;
+}
+
 AbortOnSignal::AbortOnSignal(FerrantAbortFunction abort, bool quiet) : abort_(abort), quiet_(quiet) {
   watcher_ = std::thread([this] { Watch(); });
 }

@@ -14,6 +14,9 @@ namespace tidewell::cli {
 // Call first in main: threads started later inherit the mask.
 bool BlockStopSignals();
 
+// Whether Ctrl-C (or SIGTERM) came while no transfer was watching; takes it.
+bool TakePendingStopSignal();
+
 class AbortOnSignal {
  public:
   AbortOnSignal(FerrantAbortFunction abort, bool quiet);

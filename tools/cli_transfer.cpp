@@ -7,99 +7,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "app/services/selection_file_list.h"
-#include "app/workflows/operation_commands.h"
-#include "app/workflows/result_message.h"
-#include "app/workflows/string_table.h"
-#include "platform/serial_port.h"
 #include "platform/status_messages.h"
 #include "platform/transfer_codes.h"
 #include "tools/cli_exit_codes.h"
-#include "tools/cli_signal_abort.h"
 
 namespace tidewell::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kProgram[] = "tidewell-cli: ";
-// Longest password line read from --password-file.
-constexpr size_t kMaxPasswordLength = 255;
-
-struct Port {
-  std::string path;
-  int exitCode = kExitSuccess;  // not success: no port, the reason printed
-};
-
-void PrintError(const std::string& text) { std::fprintf(stderr, "%s%s\n", kProgram, text.c_str()); }
-
-bool Quiet(const TransferSetup& setup) { return setup.verbosity == Verbosity::Quiet; }
-
-std::string ResultText(int result, long error, const CliKind& kind, bool afterSend) {
-  app::TransferOutcome outcome;
-  outcome.result = result;
-  outcome.error = error;
-  outcome.windowKind = kind.windowKind;
-  outcome.afterSend = afterSend;
-  return app::BuildResultMessage(outcome, app::kEnglish).shown;
-}
-
-Port ResolvePort(const CliRequest& request, const TransferSetup& setup) {
-  if (!request.port.empty()) return {SerialPort::DevicePath(request.port)};
-  const auto candidates = service::ListHandsetPorts(setup.roots.discovery);
-  for (const service::PortCandidate& candidate : candidates) {
-    if (candidate.chosen) return {candidate.devicePath};
-  }
-  PrintError(ResultText(RS_ERR_PORT, 0, *request.kind, false));
-  const std::string hint = UnlistedPortsHint(candidates);
-  if (!hint.empty()) PrintError(hint);
-  return {{}, kExitNoHandset};
-}
-
-bool ReadPassword(const CliRequest& request, std::string& password) {
-  if (request.passwordFile.empty()) {
-    password = app::kTransferPassword;
-    return true;
-  }
-  std::ifstream in(request.passwordFile);
-  if (!in) {
-    PrintError("cannot read the password file " + request.passwordFile + ": " + std::strerror(errno));
-    return false;
-  }
-  std::getline(in, password);
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  if (password.size() > kMaxPasswordLength) {
-    PrintError("the password in " + request.passwordFile + " is too long");
-    return false;
-  }
-  return true;
-}
-
-// The folder must take new files before the handset is even asked.
-bool PrepareFolder(const std::string& folder, const CliKind& kind) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  std::string probe = (fs::path(folder) / ".tidewell-write-check-XXXXXX").string();
-  if (!error) {
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
-      error = std::error_code(errno, std::generic_category());
-    } else {
-      ::close(fd);
-      ::unlink(probe.c_str());
-    }
-  }
-  if (!error) return true;
-  PrintError(ResultText(RS_ERR_FILEIO, error.value(), kind, false) + " (" + folder + ")");
-  return false;
-}
 
 std::set<std::string> FileNames(const std::string& folder) {
   std::set<std::string> names;
@@ -118,40 +40,7 @@ size_t NewFileCount(const std::set<std::string>& before, const std::string& fold
   return count;
 }
 
-// The exit code of a finished call, its message printed.
-int Report(int result, int lastError, bool cancelled, const CliKind& kind, bool afterSend, const Port& port,
-           const TransferSetup& setup) {
-  if (cancelled && result != RS_NORMAL) result = RS_ERR_ABORT;
-  const std::string text = ResultText(result, lastError, kind, afterSend);
-  if (result == RS_NORMAL || result == RS_ERR_ABORT || result == RS_ERR_NOSELECTDATA) {
-    if (!Quiet(setup) || result != RS_NORMAL) std::fprintf(result == RS_NORMAL ? stdout : stderr, "%s\n", text.c_str());
-  } else {
-    PrintError(text.empty() ? "the transfer ended with result " + std::to_string(result) : text);
-    if (result == RS_ERR_COM && lastError != 0) {
-      PrintError(PortErrorExplanation(setup.roots, port.path, lastError));
-    }
-  }
-  return ExitCodeForResult(result, lastError);
-}
-
 std::string KindLabel(const CliKind& kind) { return kind.name; }
-
-struct CallOutcome {
-  int result = RS_NORMAL;
-  int lastError = 0;
-  bool cancelled = false;
-};
-
-// Runs one service call with Ctrl-C turned into AbortIF.
-template <typename Call>
-CallOutcome RunCall(const TransferSetup& setup, Call call) {
-  CallOutcome outcome;
-  if (!BlockStopSignals()) PrintError("cannot take over Ctrl-C; it will end the program at once");
-  AbortOnSignal watcher(setup.service->abort, Quiet(setup));
-  outcome.result = call(&outcome.lastError);
-  outcome.cancelled = watcher.Caught();
-  return outcome;
-}
 
 // The title list of receive-selected and list: what the user picked is kept,
 // every other line is blanked before the engine reads the file back.
@@ -208,19 +97,21 @@ class ListChooser {
 
 int RunReceiveSelected(const CliRequest& request, const TransferSetup& setup, const std::string& folder,
                        std::FILE* progressOut) {
-  const Port port = ResolvePort(request, setup);
+  const Port port = ResolvePort(request.port, setup);
   if (port.exitCode != kExitSuccess) return port.exitCode;
   std::string password;
-  if (!ReadPassword(request, password)) return kExitFileError;
+  if (!ReadPassword(request.passwordFile, password)) return kExitFileError;
   const bool listing = request.command == CliCommand::List;
   ListChooser chooser(request, folder);
   if (!chooser.Create()) {
-    PrintError(ResultText(RS_ERR_FILEIO, errno, *request.kind, false) + " (" + folder + ")");
+    PrintError(ResultText(RS_ERR_FILEIO, errno, request.kind->windowKind, false) + " (" + folder + ")");
     return kExitFileError;
   }
   const auto before = FileNames(folder);
   ProgressReporter progress(listing ? Verbosity::Quiet : setup.verbosity, setup.terminal, progressOut,
                             "Receiving " + KindLabel(*request.kind));
+  ReceivedBytesMeter meter;
+  if (!listing) progress.SetByteMeter(&meter);
   progress.SetSendHandler([&](unsigned int message, uintptr_t, intptr_t) -> intptr_t {
     return message == WM_STATUSNOTICE_FILELIST ? chooser.OnFileList() : 0;
   });
@@ -238,13 +129,13 @@ int RunReceiveSelected(const CliRequest& request, const TransferSetup& setup, co
                                      KindLabel(*request.kind).c_str(), port.path.c_str());
       return kExitSuccess;
     }
-    return Report(call.result, call.lastError, call.cancelled, *request.kind, false, port, setup);
+    return Report(call, request.kind->windowKind, false, port, setup);
   }
   if (!call.cancelled && chooser.Chosen() == 0 && (call.result == RS_ERR_ABORT || call.result == RS_NORMAL)) {
     PrintError("no object on the handset matched; nothing was received");
     return kExitNothingToTransfer;
   }
-  const int code = Report(call.result, call.lastError, call.cancelled, *request.kind, false, port, setup);
+  const int code = Report(call, request.kind->windowKind, false, port, setup);
   if (code == kExitSuccess && !Quiet(setup)) {
     std::printf("%zu files received into %s (port %s)\n", NewFileCount(before, folder), folder.c_str(),
                 port.path.c_str());
@@ -255,26 +146,26 @@ int RunReceiveSelected(const CliRequest& request, const TransferSetup& setup, co
 }  // namespace
 
 int RunReceive(const CliRequest& request, const TransferSetup& setup) {
-  if (!PrepareFolder(request.folder, *request.kind)) return kExitFileError;
-  std::error_code error;
-  const fs::path absolute = fs::absolute(request.folder, error);
-  const std::string folder = error ? request.folder : absolute.lexically_normal().string();
+  if (!PrepareFolder(request.folder, request.kind->windowKind)) return kExitFileError;
+  const std::string folder = AbsoluteFolder(request.folder);
   if (!request.select.empty() || !request.match.empty()) {
     return RunReceiveSelected(request, setup, folder, stdout);
   }
-  const Port port = ResolvePort(request, setup);
+  const Port port = ResolvePort(request.port, setup);
   if (port.exitCode != kExitSuccess) return port.exitCode;
   std::string password;
-  if (!ReadPassword(request, password)) return kExitFileError;
+  if (!ReadPassword(request.passwordFile, password)) return kExitFileError;
   const auto before = FileNames(folder);
   if (!Quiet(setup)) std::printf("Receiving %s from %s into %s\n", request.kind->name, port.path.c_str(), folder.c_str());
   ProgressReporter progress(setup.verbosity, setup.terminal, stdout, "Receiving " + KindLabel(*request.kind));
+  ReceivedBytesMeter meter;
+  progress.SetByteMeter(&meter);
   const CallOutcome call = RunCall(setup, [&](int* lastError) {
     return setup.service->get(progress.Window(), port.path.c_str(), TRANSFER_MODE_RECEIVE_ALL, password.c_str(),
                               ServiceKindOfCli(*request.kind), folder.c_str(), lastError, request.outlook ? 1 : 0);
   });
   progress.Finish();
-  const int code = Report(call.result, call.lastError, call.cancelled, *request.kind, false, port, setup);
+  const int code = Report(call, request.kind->windowKind, false, port, setup);
   if (code == kExitSuccess && !Quiet(setup)) {
     std::printf("%zu files received into %s (port %s)\n", NewFileCount(before, folder), folder.c_str(),
                 port.path.c_str());
@@ -289,7 +180,7 @@ int RunList(const CliRequest& request, const TransferSetup& setup) {
   char pattern[] = "/tmp/tidewell-list-XXXXXX";
   const char* folder = ::mkdtemp(pattern);
   if (folder == nullptr) {
-    PrintError(ResultText(RS_ERR_FILEIO, errno, *request.kind, false));
+    PrintError(ResultText(RS_ERR_FILEIO, errno, request.kind->windowKind, false));
     return kExitFileError;
   }
   const int code = RunReceiveSelected(request, setup, folder, stdout);
@@ -304,26 +195,28 @@ int RunSend(const CliRequest& request, const TransferSetup& setup) {
     std::error_code error;
     const fs::path path = fs::absolute(file, error);
     if (error || !fs::is_regular_file(path, error) || file.find_first_of("\t\n") != std::string::npos) {
-      PrintError(ResultText(RS_ERR_FILEIO, error ? error.value() : ENOENT, *request.kind, true) + " (" + file + ")");
+      PrintError(ResultText(RS_ERR_FILEIO, error ? error.value() : ENOENT, request.kind->windowKind, true) + " (" + file + ")");
       return kExitFileError;
     }
     if (!files.empty()) files += '\n';
     files += path.lexically_normal().string();
   }
-  const Port port = ResolvePort(request, setup);
+  const Port port = ResolvePort(request.port, setup);
   if (port.exitCode != kExitSuccess) return port.exitCode;
   std::string password;
-  if (!ReadPassword(request, password)) return kExitFileError;
+  if (!ReadPassword(request.passwordFile, password)) return kExitFileError;
   if (!Quiet(setup)) {
     std::printf("Sending %zu %s files to %s\n", request.files.size(), request.kind->name, port.path.c_str());
   }
   ProgressReporter progress(setup.verbosity, setup.terminal, stdout, "Sending " + KindLabel(*request.kind));
+  SentBytesMeter meter = SentBytesMeter::OfSendList(files);
+  progress.SetByteMeter(&meter);
   const CallOutcome call = RunCall(setup, [&](int* lastError) {
     return setup.service->put(progress.Window(), port.path.c_str(), TRANSFER_MODE_SEND, password.c_str(),
                               ServiceKindOfCli(*request.kind), files.c_str(), lastError);
   });
   progress.Finish();
-  const int code = Report(call.result, call.lastError, call.cancelled, *request.kind, true, port, setup);
+  const int code = Report(call, request.kind->windowKind, true, port, setup);
   if (code == kExitSuccess && !Quiet(setup)) {
     std::printf("%zu files sent (port %s)\n", request.files.size(), port.path.c_str());
   }

@@ -4,18 +4,9 @@
 #pragma once
 
 #include "tools/cli_arguments.h"
-#include "tools/cli_ports.h"
-#include "tools/cli_progress.h"
-#include "tools/cli_service_library.h"
+#include "tools/cli_transfer_support.h"
 
 namespace tidewell::cli {
-
-struct TransferSetup {
-  ServiceLibrary* service = nullptr;
-  PortRoots roots;
-  Verbosity verbosity = Verbosity::Normal;
-  bool terminal = false;  // standard output is a terminal
-};
 
 // Exit codes (cli_exit_codes.h).
 int RunReceive(const CliRequest& request, const TransferSetup& setup);

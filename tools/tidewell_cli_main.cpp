@@ -1,6 +1,7 @@
-// tidewell-cli: the command-line front end. Finds the handset, receives, lists
-// and sends through libFerrant.so with the program's own message texts, and
-// ends with an exit code per class of outcome (--help lists them).
+// tidewell-cli: the command-line front end. Finds the handset, receives, lists,
+// sends, backs up and restores through libFerrant.so with the program's own
+// message texts, verifies backups, and ends with an exit code per class of
+// outcome (--help lists them).
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,8 +11,10 @@
 #include "tools/cli_arguments.h"
 #include "tools/cli_exit_codes.h"
 #include "tools/cli_ports.h"
+#include "tools/cli_quick_commands.h"
 #include "tools/cli_service_library.h"
 #include "tools/cli_transfer.h"
+#include "tools/cli_verify.h"
 
 using namespace tidewell::cli;
 
@@ -40,6 +43,10 @@ int RunTransfer(const CliRequest& request) {
       return RunList(request, setup);
     case CliCommand::Send:
       return RunSend(request, setup);
+    case CliCommand::Backup:
+      return RunBackup(request, setup);
+    case CliCommand::Restore:
+      return RunRestore(request, setup);
     default:
       return kExitUsage;
   }
@@ -69,5 +76,8 @@ int main(int argc, char** argv) {
     if (!request.remember.empty()) return RememberPort(roots, request.remember, stdout);
     return RunPorts(roots, stdout);
   }
+  // These two need neither the service nor a handset.
+  if (request.command == CliCommand::Verify) return RunVerify(request.folder, VerbosityOf(request));
+  if (request.command == CliCommand::Restore && request.dryRun) return RunRestorePreview(request);
   return RunTransfer(request);
 }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ constexpr int kExitHandsetFull = 8;
 constexpr int kExitFileError = 9;
 constexpr int kExitNothingToTransfer = 10;
 constexpr int kExitCancelled = 11;
+constexpr int kExitBackupDiffers = 13;
 
 // Long enough that an abort that did not work is obvious: minutes at the rate below.
 constexpr size_t kLongAudioSize = 4 * 1024 * 1024;
@@ -114,6 +117,13 @@ TEST_F(Cli, UsageErrorsAreReportedAndNeverTakenForNames) {
       {{"ports", "--port"}, "--port needs a value"},
       {{"send", "image", "a.png", "--outlook"}, "--outlook belongs to \"receive\""},
       {{"fly"}, "unknown command \"fly\""},
+      {{"backup"}, "usage: backup FOLDER"},
+      {{"verify", "x", "y"}, "usage: verify FOLDER"},
+      {{"backup", "x", "--dry-run"}, "--dry-run belongs to \"restore\""},
+      {{"restore", "x", "--outlook"}, "--outlook belongs to \"receive\" and \"backup\""},
+      {{"restore", "x", "--select", "1"}, "--select and --match belong to \"receive\""},
+      {{"verify", "x", "--port", "ttyACM0"}, "no use without a handset"},
+      {{"restore", "x", "--dry-run", "--password-file", "p"}, "no use without a handset"},
   };
   for (const UsageCase& c : cases) {
     const CliRun run = Run(c.arguments);
@@ -190,8 +200,9 @@ TEST_F(Cli, ListShowsTitlesAndReceiveTakesTheChosenOnes) {
   const std::string port = handset_->PortPath();
   CliRun run = Run({"list", "image", "--port", port});
   ASSERT_EQ(run.exitCode, kExitSuccess) << run.err;
-  EXPECT_TRUE(Contains(run.out, "   1  Café sign.png\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "   2  sunrise.png\n")) << run.out;
+  // The handset's titles, which its list gives before the file names.
+  EXPECT_TRUE(Contains(run.out, "   1  Café sign\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "   2  sunrise\n")) << run.out;
 
   run = Run({"receive", "image", (out_ / "select").string(), "--select", "2", "--port", port});
   ASSERT_EQ(run.exitCode, kExitSuccess) << run.err;
@@ -304,6 +315,148 @@ TEST_F(Cli, PortWithoutPermissionAndBusyPortHaveTheirOwnExitCodes) {
   EXPECT_TRUE(Contains(run.err, "is in use by")) << run.err;
 }
 
+// The backup folder's files, relative, with their contents.
+std::map<std::string, std::string> TreeOf(const fs::path& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) tree[entry.path().lexically_relative(folder).generic_string()] = test::ReadBytes(entry.path());
+  }
+  return tree;
+}
+
+TEST_F(Cli, BackupWritesAManifestThatVerifyChecks) {
+  StartHandset();
+  const std::string port = handset_->PortPath();
+  CliRun run = Run({"backup", out_.string(), "--port", port});
+  ASSERT_EQ(run.exitCode, kExitSuccess) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "[1/9] Backing up video into " + out_.string() + "/Video/")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "The data was received.\n")) << run.out;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  const auto tree = TreeOf(out_);
+  EXPECT_EQ(tree.at("Image/sunrise.png"), test::ReadBytes(store_ / "telecom" / "pn_im" / "sunrise.png"));
+  const std::string manifest = tree.at("manifest.sha256");
+  EXPECT_TRUE(Contains(manifest, "  Image/sunrise.png\n")) << manifest;
+  EXPECT_TRUE(Contains(manifest, "# size " + std::to_string(tree.at("Image/sunrise.png").size()) + "\n")) << manifest;
+
+  run = Run({"verify", out_.string()});
+  EXPECT_EQ(run.exitCode, kExitSuccess) << run.err;
+  EXPECT_TRUE(Contains(run.out, std::to_string(tree.size() - 1) + " files match the manifest")) << run.out;
+
+  // The same folder again: the program's own refusal, before the handset is asked.
+  const int sessions = handset_->SessionCount();
+  run = Run({"backup", out_.string(), "--port", port});
+  EXPECT_EQ(run.exitCode, kExitUsage);
+  EXPECT_TRUE(Contains(run.err, "The selected folder contains folders already used for backing up handset data."))
+      << run.err;
+  EXPECT_EQ(handset_->SessionCount(), sessions);
+}
+
+TEST_F(Cli, BackupRefusesTheFoldersTheProgramRefusesBeforeLookingForAHandset) {
+  struct Case {
+    fs::path folder;
+    const char* message;
+  };
+  const fs::path used = root_.Path() / "used";
+  fs::create_directories(used / "Voice");
+  const fs::path manifestOnly = root_.Path() / "manifest-only";
+  test::WriteBytes(manifestOnly / "manifest.sha256", "");
+  const Case cases[] = {
+      {used, "The selected folder contains folders already used for backing up handset data."},
+      {manifestOnly, "The selected folder contains folders already used for backing up handset data."},
+      {root_.Path() / std::string(160, 'n'), "The specified folder name (full path) is too long."},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = Run({"backup", c.folder.string()});
+    EXPECT_EQ(run.exitCode, kExitUsage) << c.folder;
+    EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+    EXPECT_FALSE(Contains(run.err, "Handset cannot be detected")) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(root_.Path() / std::string(160, 'n')));
+}
+
+struct TamperCase {
+  const char* name;
+  std::function<void(const fs::path&)> tamper;
+  const char* report;
+};
+
+TEST_F(Cli, VerifyNamesEveryChangedMissingAndExtraFile) {
+  StartHandset();
+  const fs::path backup = root_.Path() / "backup";
+  ASSERT_EQ(Run({"backup", backup.string(), "--quiet", "--port", handset_->PortPath()}).exitCode, kExitSuccess);
+  const TamperCase cases[] = {
+      {"one byte changed",
+       [](const fs::path& b) {
+         std::string bytes = test::ReadBytes(b / "Image" / "sunrise.png");
+         bytes[bytes.size() / 2] ^= 0x01;
+         test::WriteBytes(b / "Image" / "sunrise.png", bytes);
+       },
+       "changed: Image/sunrise.png (SHA-256 differs)"},
+      {"grown", [](const fs::path& b) { test::WriteBytes(b / "Audio" / "tone.wav", "short"); },
+       "changed: Audio/tone.wav (5 bytes, the manifest says"},
+      {"missing", [](const fs::path& b) { fs::remove(b / "Image" / "sunrise.png"); },
+       "missing: Image/sunrise.png"},
+      {"extra", [](const fs::path& b) { test::WriteBytes(b / "Voice" / "new.amr", "x"); }, "extra: Voice/new.amr"},
+  };
+  for (const TamperCase& c : cases) {
+    const fs::path copy = root_.Path() / "tampered";
+    fs::remove_all(copy);
+    fs::copy(backup, copy, fs::copy_options::recursive);
+    c.tamper(copy);
+    const CliRun run = Run({"verify", copy.string()});
+    EXPECT_EQ(run.exitCode, kExitBackupDiffers) << c.name;
+    EXPECT_TRUE(Contains(run.err, c.report)) << c.name << ": " << run.err;
+    EXPECT_TRUE(run.out.empty()) << c.name << ": " << run.out;
+  }
+  const CliRun run = Run({"verify", store_.string()});
+  EXPECT_EQ(run.exitCode, kExitFileError);
+  EXPECT_TRUE(Contains(run.err, "manifest.sha256")) << run.err;
+}
+
+TEST_F(Cli, RestoreDryRunListsTheFilesWithoutAHandset) {
+  test::WriteBytes(out_ / "Image" / "a.png", "picture a");
+  test::WriteBytes(out_ / "Image" / "b.png", "picture b");
+  test::WriteBytes(out_ / "Audio" / "c.mp3", "sound c");
+  test::WriteBytes(out_ / "manifest.sha256", "not looked at by a restore");
+  // No handset anywhere: a connection would end with "no handset".
+  CliRun run = Run({"restore", out_.string(), "--dry-run"});
+  ASSERT_EQ(run.exitCode, kExitSuccess) << run.err;
+  EXPECT_TRUE(Contains(run.out, "[3/9] image: 2 files from " + out_.string() + "/Image/\n  Image/a.png\n  Image/b.png\n"))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, "[5/9] audio: 1 files from " + out_.string() + "/Audio/\n  Audio/c.mp3\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "Dry run: 3 files of 2 kinds would be sent; nothing was sent.")) << run.out;
+  EXPECT_FALSE(Contains(run.out, "manifest")) << run.out;
+
+  run = Run({"restore", (root_.Path() / "home").string(), "--dry-run"});
+  EXPECT_EQ(run.exitCode, kExitNothingToTransfer);
+  EXPECT_TRUE(Contains(run.err, "No data could be found for any of the objects.")) << run.err;
+}
+
+TEST_F(Cli, RestoreToAnEmptyHandsetPutsTheBackupOnIt) {
+  // A restore of audio sends the audio extensions only (.wav is voice's).
+  test::WriteBytes(store_ / "telecom" / "pn_au" / "song.mp3", "ID3 song");
+  StartHandset();
+  const fs::path backup = root_.Path() / "backup";
+  ASSERT_EQ(Run({"backup", backup.string(), "--quiet", "--port", handset_->PortPath()}).exitCode, kExitSuccess);
+  handset_.reset();
+  const fs::path full = root_.Path() / "full-store";
+  fs::rename(store_, full);
+  fs::create_directories(store_);
+  StartHandset();
+
+  const CliRun run = Run({"restore", backup.string(), "--port", handset_->PortPath()});
+  ASSERT_EQ(run.exitCode, kExitSuccess) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "The data was sent.\n")) << run.out;
+  for (const char* file : {"pn_im/sunrise.png", "pn_im/Café sign.png", "pn_au/song.mp3"}) {
+    EXPECT_EQ(test::ReadBytes(store_ / "telecom" / file), test::ReadBytes(full / "telecom" / file)) << file;
+  }
+  const std::string phonebook = test::ReadBytes(store_ / "telecom" / "pb.vcf");
+  EXPECT_TRUE(Contains(phonebook, "Okafor;Ade")) << phonebook;
+  const std::string calendar = test::ReadBytes(store_ / "telecom" / "cal.vcs");
+  EXPECT_TRUE(Contains(calendar, ":Dentist\r\n") || Contains(calendar, ":Dentist\n")) << calendar;
+  EXPECT_TRUE(Contains(calendar, ":Renew passport")) << calendar;
+}
+
 TEST_F(Cli, CtrlCInTheMiddleCancelsCleanly) {
   test::WriteBytes(store_ / "telecom" / "pn_au" / "long.wav", std::string(kLongAudioSize, 'a'));
   EmulatorConfig slow;
@@ -315,6 +468,20 @@ TEST_F(Cli, CtrlCInTheMiddleCancelsCleanly) {
   EXPECT_TRUE(Contains(run.err, "Cancelling")) << run.err;
   EXPECT_TRUE(Contains(run.err, "The operation was interrupted.")) << run.err;
   EXPECT_FALSE(fs::exists(out_ / "long.wav"));
+}
+
+TEST_F(Cli, CtrlCDuringABackupEndsTheRunWithoutAManifest) {
+  test::WriteBytes(store_ / "telecom" / "pn_au" / "long.wav", std::string(kLongAudioSize, 'a'));
+  EmulatorConfig slow;
+  slow.transport.bytesPerSecond = kSlowRate;
+  StartHandset(slow);
+  options_.signalAfterLine = "Backing up audio...";
+  const CliRun run = Run({"backup", out_.string(), "--port", handset_->PortPath()});
+  EXPECT_EQ(run.exitCode, kExitCancelled) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.err, "The operation was interrupted.")) << run.err;
+  EXPECT_TRUE(fs::exists(out_ / "Image" / "sunrise.png"));
+  EXPECT_FALSE(fs::exists(out_ / "Voice"));  // the steps after audio never ran
+  EXPECT_FALSE(fs::exists(out_ / "manifest.sha256"));
 }
 
 }  // namespace
