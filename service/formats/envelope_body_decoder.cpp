@@ -48,7 +48,10 @@ void EnvelopeBodyDecoder::Feed(std::string_view text) {
   }
 }
 
-void EnvelopeBodyDecoder::Finish() { FeedBlock({}, true); }
+void EnvelopeBodyDecoder::Finish() {
+  static constexpr char kNothing[] = "";
+  FeedBlock(std::string_view(kNothing, 0), true);
+}
 
 void EnvelopeBodyDecoder::FeedBlock(std::string_view text, bool flush) {
   uint8_t* const first = block_.data();
