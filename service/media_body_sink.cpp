@@ -3,6 +3,12 @@
 #include "service/received_name.h"
 
 namespace tidewell::service {
+namespace {
+
+// Body bytes between two progress notices.
+constexpr uint64_t kProgressStep = 4 * 1024 * 1024;
+
+}  // namespace
 
 void MediaBodySink::BeginBody(const formats::EnvelopeFields& fieldsSoFar) {
   part_.Remove();
@@ -14,7 +20,14 @@ void MediaBodySink::BeginBody(const formats::EnvelopeFields& fieldsSoFar) {
   frame_.CreatePart(folder != nullptr ? *folder : frame_.Target(), part_);
 }
 
-void MediaBodySink::WriteBody(std::string_view bytes) { part_.Write(bytes); }
+void MediaBodySink::WriteBody(std::string_view bytes) {
+  part_.Write(bytes);
+  sinceProgress_ += bytes.size();
+  if (sinceProgress_ >= kProgressStep) {
+    sinceProgress_ = 0;
+    frame_.Progress(reader_.Position());
+  }
+}
 
 void MediaBodySink::StartEnvelope() {
   part_.Remove();

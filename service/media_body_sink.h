@@ -1,8 +1,10 @@
 // Takes a media envelope's body as it is decoded, block by block, into a
 // part file, and saves it under the envelope's name once the envelope has
-// proved whole. An envelope that is not saved leaves no file behind.
+// proved whole. An envelope that is not saved leaves no file behind. A long
+// body reports progress as it goes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "service/formats/envelope_reader.h"
@@ -13,7 +15,9 @@ namespace tidewell::service {
 
 class MediaBodySink final : public formats::EnvelopeBodySink {
  public:
-  explicit MediaBodySink(ReceiveFrame& frame) : frame_(frame) {}
+  // `reader` is the one the envelopes are read from; its position is the
+  // progress.
+  MediaBodySink(ReceiveFrame& frame, const formats::LineReader& reader) : frame_(frame), reader_(reader) {}
 
   // The part file waits in the folder the name read so far points to.
   void BeginBody(const formats::EnvelopeFields& fieldsSoFar) override;
@@ -27,7 +31,9 @@ class MediaBodySink final : public formats::EnvelopeBodySink {
 
  private:
   ReceiveFrame& frame_;
+  const formats::LineReader& reader_;
   PartFile part_;
+  uint64_t sinceProgress_ = 0;
   bool hasBody_ = false;
 };
 

@@ -37,7 +37,7 @@ int ReceiveMedia(TransferJob& job, NoticeWindow* window, int mode, int kind, con
   // Bodies stream into their part files as they are decoded; names keep the
   // reader's bounds.
   const formats::EnvelopeLimits limits;
-  MediaBodySink body(frame);
+  MediaBodySink body(frame, reader);
   for (;;) {
     body.StartEnvelope();
     formats::EnvelopeFields fields;

@@ -53,8 +53,12 @@ void ReceiveFrame::Fail(int error) {
 }
 
 bool ReceiveFrame::RecordDone(uint64_t position) {
-  PostDataChange(window_, kind_, Percent(static_cast<int64_t>(position), source_.Size()));
+  Progress(position);
   return job_.abortRequested.load();
+}
+
+void ReceiveFrame::Progress(uint64_t position) {
+  PostDataChange(window_, kind_, Percent(static_cast<int64_t>(position), source_.Size()));
 }
 
 int ReceiveFrame::Finish(int stopResult) {

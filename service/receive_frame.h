@@ -45,6 +45,8 @@ class ReceiveFrame {
   // Posts progress for a record ending at `position` and tells whether the
   // flow must stop because of an abort.
   bool RecordDone(uint64_t position);
+  // Posts progress for the working file read up to `position`.
+  void Progress(uint64_t position);
 
   // The flow's result from `stopResult` (RS_NORMAL when it ran to the end)
   // and the failed saves; posts 100 on success.

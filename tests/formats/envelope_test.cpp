@@ -172,6 +172,36 @@ TEST(EnvelopeStreamTest, LargeBodyArrivesWholeInBoundedBlocks) {
   EXPECT_EQ(ReadEnvelope(reader, fields, sink), EnvelopeStatus::NoEnvelope);
 }
 
+// A value cut anywhere, even inside a Base64 group or a "=XX" escape,
+// decodes to the same bytes with the same verdict.
+TEST(EnvelopeStreamTest, DecoderGivesTheSameBytesWhereverTheValueIsCut) {
+  struct Case {
+    EnvelopeBodyDecoder::Encoding encoding;
+    std::string value;
+    std::string bytes;
+    bool wellFormed;
+  };
+  using Encoding = EnvelopeBodyDecoder::Encoding;
+  for (const Case& c : {Case{Encoding::Base64, "YWJj\r\nZA==", "abcd", true},
+                        Case{Encoding::Base64, "YWJjZ", "abc", false}, Case{Encoding::Base64, "YW=Jj", "", false},
+                        Case{Encoding::QuotedPrintable, "a=3Db=0D=0Ac=", "a=b\nc", true}}) {
+    for (size_t cut = 0; cut <= c.value.size(); ++cut) {
+      SCOPED_TRACE(c.value + " cut at " + std::to_string(cut));
+      StringSink sink;
+      EnvelopeBodyDecoder decoder;
+      decoder.Begin(c.encoding, sink);
+      decoder.Feed(std::string_view(c.value).substr(0, cut));
+      decoder.Feed(std::string_view(c.value).substr(cut));
+      decoder.Finish();
+      if (c.wellFormed || c.encoding == Encoding::QuotedPrintable) {
+        EXPECT_EQ(sink.text, c.bytes);
+      }
+      EXPECT_EQ(decoder.DecodedSize(), sink.text.size());
+      EXPECT_EQ(decoder.WellFormed(), c.wellFormed);
+    }
+  }
+}
+
 TEST(EnvelopeStreamTest, SecondBodyReplacesTheFirst) {
   MemoryByteSource source("BEGIN:VNOTE\nVERSION:1.1\nBODY;ENCODING=BASE64:YWJj\nX-PN-FILENAME:b\n"
                           "BODY;ENCODING=QUOTED-PRINTABLE:x=3Dy\nEND:VNOTE\n");

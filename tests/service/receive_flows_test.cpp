@@ -181,7 +181,8 @@ TEST_F(ReceiveFlows, DamagedMediaBodyIsAnAnalysisErrorKeepingOnlyWholeFiles) {
 }
 
 // A media file of several MiB goes through the send conversion and comes
-// back from the receive conversion byte for byte, into its sub folder.
+// back from the receive conversion byte for byte, into its sub folder, with
+// progress while its body is written.
 TEST_F(ReceiveFlows, LargeMediaFileRoundTripsThroughBothConversions) {
   std::string data(6 << 20, '\0');
   std::mt19937 random(5);
@@ -197,9 +198,17 @@ TEST_F(ReceiveFlows, LargeMediaFileRoundTripsThroughBothConversions) {
   ASSERT_EQ(service_.PutObject(window_.Window(), "ttyFAKE", 1, "5863", 6, files.c_str(), &lastError_), RS_NORMAL);
   ASSERT_NE(sent.find("X-PN-FILESIZE:" + std::to_string(data.size()) + "\r\n"), std::string::npos);
 
+  const size_t sendNotices = window_.LParams(WM_STATUSNOTICE_DATACHANGE).size();
   EXPECT_EQ(Receive(6, sent), RS_NORMAL);
   EXPECT_EQ(ListNames(folder_ / "Videos"), (std::vector<std::string>{"clip.mp4"}));
   EXPECT_TRUE(ReadBytes(folder_ / "Videos" / "clip.mp4") == data);
+  const std::vector<intptr_t> all = window_.LParams(WM_STATUSNOTICE_DATACHANGE);
+  const std::vector<intptr_t> progress(all.begin() + static_cast<std::ptrdiff_t>(sendNotices), all.end());
+  ASSERT_GE(progress.size(), 4u);  // 0, within the body, after it, 100
+  EXPECT_EQ(progress.front(), 0);
+  EXPECT_GT(progress[1], 0);
+  EXPECT_LT(progress[1], progress[progress.size() - 2]);
+  EXPECT_EQ(progress.back(), 100);
 }
 
 // Part files a dead process left in a sub folder go when the sub folder is
