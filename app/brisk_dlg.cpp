@@ -22,7 +22,9 @@
 #include "app/services/dialogs/hover_button.h"
 #include "app/services/dialogs/message_box.h"
 #include "app/services/dialogs/progress_dlg.h"
+#include "app/services/dialogs/qt_dialog_texts.h"
 #include "app/services/dialogs/sel_down.h"
+#include "app/services/dialogs/status_hint_label.h"
 #include "app/services/dialogs/two_stage_progress_dlg.h"
 #include "app/services/dialogs/version_dlg.h"
 #include "app/tooltip_style.h"
@@ -88,6 +90,16 @@ constexpr std::array<MenuEntry, 7> kLanguageMenu{{
 }};
 constexpr int kMenuFile = 901, kMenuSelectOperation = 902, kMenuBackup = 911, kMenuExit = 912, kMenuOption = 913,
               kMenuLanguage = 914, kMenuHelp = 922, kMenuVersion = 923;
+
+// Every status-bar hint shown while the mouse is over a kind button (Backup
+// has none): the lead text and the button's file types.
+QStringList FileTypeHints(const QString& lead) {
+  QStringList hints;
+  for (const ButtonSlot& entry : kButtonSlots) {
+    if (entry.buttonId != IDC_BACKUP) hints << lead + QString::fromUtf8(FileTypesOfButton(entry.buttonId));
+  }
+  return hints;
+}
 
 }  // namespace
 
@@ -208,13 +220,14 @@ void CBriskDlg::BuildStatusBar() {
   m_pStatusIcon = new QLabel(bar);
   m_pStatusIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kStatusIconSize));
   m_pStatusIcon->setVisible(false);
-  m_pStatusText = new QLabel(bar);
+  m_pStatusText = new CStatusHintLabel(bar);
   m_pStatusText->setIndent(kStatusTextIndent);
   bar->addWidget(m_pStatusIcon);
   bar->addWidget(m_pStatusText, 1);
 }
 
 void CBriskDlg::ApplyTexts() {
+  UseQtTextsOf(m_state.m_nLanguage);
   setWindowTitle(Text(kWindowTitleString));
   for (size_t slot = 0; slot < kButtonSlots.size(); ++slot) {
     m_pLabels[slot]->setText(Text(kButtonSlots[slot].labelString));
@@ -223,6 +236,9 @@ void CBriskDlg::ApplyTexts() {
         IsLabelCentredVertically(labelId, m_state.m_nLanguage) ? Qt::AlignVCenter : Qt::AlignTop;
     m_pLabels[slot]->setAlignment(Qt::AlignHCenter | vertical);
     m_pButtons[slot]->setToolTip(Text(kButtonSlots[slot].tooltipString));
+  }
+  if (auto* hint = qobject_cast<CStatusHintLabel*>(m_pStatusText)) {
+    hint->ReserveRoomFor(FileTypeHints(Text(kFileTypeSupportString)));
   }
   m_pFileMenu->setTitle(Text(kMenuFile));
   m_pOperationMenu->setTitle(Text(kMenuSelectOperation));

@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QtTest>
 
 #include "app/services/default_path.h"
+#include "app/workflows/language_setting.h"
 #include "app/workflows/operation_commands.h"
 #include "platform/status_messages.h"
 #include "tests/app/gui_test_support.h"
@@ -119,6 +121,42 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->GetStatusText(), hint);
     Post(window.Window(), WM_STATUSNOTICE_UI_BUTTONHOVER, button, 0);
     QCOMPARE(window->GetStatusText(), QString());
+  }
+
+  // The window keeps its size in every language while the longest hints show,
+  // and each hint shows whole: wrapped inside the bar, never cut off.
+  void everyHintShowsWholeInEveryLanguage() {
+    PrivateSession session;
+    AppState state;
+    WindowUnderTest window(state);
+    QVERIFY(QTest::qWaitForWindowExposed(&window.Window()));
+    const int width = window->width();
+    for (int language : {LANGUAGE_ENGLISH, LANGUAGE_FRENCH, LANGUAGE_GERMAN, LANGUAGE_SWEDISH, LANGUAGE_ITALIAN,
+                         LANGUAGE_DANISH}) {
+      window->OnCommand(LanguageCommand(language));
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+      const QSize idle = window->size();
+      QCOMPARE(idle.width(), width);
+      for (int button : {IDC_AUDIO, IDC_IMAGE, IDC_VIDEO}) {
+        Post(window.Window(), WM_STATUSNOTICE_UI_BUTTONHOVER, button, 1);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QString hint = window->GetStatusText();
+        const QString where = QStringLiteral("language %1: %2").arg(language).arg(hint);
+        QVERIFY2(!hint.isEmpty(), qPrintable(where));
+        QLabel* shown = nullptr;
+        for (QLabel* label : window->statusBar()->findChildren<QLabel*>()) {
+          if (label->text() == hint) shown = label;
+        }
+        QVERIFY2(shown != nullptr, qPrintable(where));
+        const bool whole = shown->wordWrap() ? shown->heightForWidth(shown->width()) <= shown->height()
+                                             : shown->sizeHint().width() <= shown->width();
+        QVERIFY2(whole, qPrintable(where));
+        QCOMPARE(window->size(), idle);
+        Post(window.Window(), WM_STATUSNOTICE_UI_BUTTONHOVER, button, 0);
+      }
+    }
   }
 
   void aLogErrorStaysInTheStatusBarAcrossHovers() {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -39,6 +40,7 @@ constexpr int kSameKindPresentId = 806;
 constexpr int kNoResourcesId = 840;
 constexpr int kFolderTooLongId = 838;
 constexpr int kBackupFoldersPresentId = 851;
+constexpr int kDialogWidth = 480;
 
 struct ModeTexts {
   int title;
@@ -105,7 +107,10 @@ CAllDown::CAllDown(const AppState& state, int objectKind, int mode, std::string 
   layout->addLayout(folderRow);
   layout->addSpacing(layout->spacing() * 2);
   layout->addLayout(buttons);
-  resize(480, sizeHint().height());
+  // The instruction wraps: the height follows from the lines it takes at the
+  // dialog's width, not from the width the label would like on its own.
+  const int height = hasHeightForWidth() ? heightForWidth(kDialogWidth) : sizeHint().height();
+  resize(kDialogWidth, std::max(height, minimumSizeHint().height()));
 
   connect(m_pSelect, &QPushButton::clicked, this, [this] { OnSelectButton(); });
   connect(m_pOk, &QPushButton::clicked, this, [this] { OnOK(); });

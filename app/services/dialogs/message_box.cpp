@@ -1,7 +1,10 @@
 #include "app/services/dialogs/message_box.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <utility>
 
 namespace tidewell::app {
@@ -22,6 +25,23 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// What a window manager's title bar holds besides the caption: the window
+// icon, the minimise, maximise and close buttons, and the gaps between them.
+constexpr int kTitleBarExtras = 120;
+
+// A message box is as wide as its text; under a short text a longer caption
+// would be cut off in the title bar. A spacer as wide as the title bar needs
+// keeps the caption whole.
+void KeepCaptionWhole(QMessageBox& box, const QString& caption) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  const int width = QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarExtras;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 }  // namespace
 
 MessageAnswer PresentWithMessageBox(const MessageRequest& request) {
@@ -35,6 +55,7 @@ MessageAnswer PresentWithMessageBox(const MessageRequest& request) {
     box.setEscapeButton(ok);
   }
   box.setDefaultButton(request.defaultButton == MessageAnswer::Cancel && cancel ? cancel : ok);
+  KeepCaptionWhole(box, request.caption);
   box.exec();
   return cancel && box.clickedButton() != ok ? MessageAnswer::Cancel : MessageAnswer::Ok;
 }

@@ -5,11 +5,13 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <vector>
 
 #include "platform/network_path.h"
@@ -49,6 +51,24 @@ void ConnectAfter(QFileDialog* dialog, const std::function<void()>& update) {
   }
   if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
     QObject::connect(edit, &QLineEdit::textChanged, dialog, later);
+  }
+}
+
+// QFileSystemModel's columns: name, then size, type and modification date.
+constexpr int kNameColumn = 0;
+constexpr int kLastColumn = 3;
+
+// Size, type and date as wide as what they show, the name in the room left:
+// Qt's default widths cut the dates off in the middle, and nothing shows them
+// whole.
+void FitDetailColumns(QFileDialog* dialog) {
+  auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (view == nullptr) return;
+  QHeaderView* header = view->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+  for (int column = kNameColumn + 1; column <= kLastColumn; ++column) {
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   }
 }
 
@@ -95,6 +115,7 @@ COpenFileDlg::COpenFileDlg(QWidget* parent, const QString& title, const QString&
   setOption(QFileDialog::DontUseNativeDialog);
   setFileMode(QFileDialog::ExistingFiles);
   setAcceptMode(QFileDialog::AcceptOpen);
+  FitDetailColumns(this);
   WatchSelection();
 }
 
@@ -140,6 +161,7 @@ CFolderBrowser::CFolderBrowser(QWidget* parent, const QString& caption, const QS
   setOption(QFileDialog::DontUseNativeDialog);
   setFileMode(QFileDialog::Directory);
   setOption(QFileDialog::ShowDirsOnly);
+  FitDetailColumns(this);
   auto* line = new QLabel(instruction, this);
   line->setWordWrap(true);
   InsertLineAbove(this, line);
