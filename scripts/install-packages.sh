@@ -8,13 +8,14 @@ run_packages=(
   build-essential cmake pkg-config git
   libssl-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+  qt6-translations-l10n
 )
 
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   socat openobex-apps obexftp iproute2 util-linux procps
-  xvfb xauth openbox wmctrl xdotool imagemagick x11-utils fonts-dejavu-core fonts-wqy-microhei
+  xvfb xauth openbox wmctrl xdotool imagemagick x11-utils fonts-dejavu-core fonts-wqy-microhei locales
   ccache
 )
 
