@@ -353,7 +353,8 @@ std::optional<QuickRun> RunQuickBackup(const fs::path& folder, FerrantGetObjectF
 
 struct EngineRun {
   double total = 0;
-  std::vector<double> steps;
+  std::vector<double> steps;      // each call, start to end
+  std::vector<double> transfers;  // DATASTART .. DATAEND of each call
 };
 
 std::optional<EngineRun> RunEngineAlone(const fs::path& folder, GetObjectDataFunction get, const std::string& port) {
@@ -372,6 +373,7 @@ std::optional<EngineRun> RunEngineAlone(const fs::path& folder, GetObjectDataFun
     const auto stepBegin = Clock::now();
     const int result = get(&notices.window, port.c_str(), TRANSFER_MODE_RECEIVE_ALL, kPassword, &item, 1, &detail);
     run.steps.push_back(Seconds(Clock::now() - stepBegin));
+    run.transfers.push_back(notices.TransferSeconds());
     if (result != RS_NORMAL) {
       std::fprintf(stderr, "engine GET of %s failed: %s\n", objects->handsetObject, tidewell::ResultCodeName(result));
       return std::nullopt;
@@ -482,18 +484,23 @@ int main(int argc, char** argv) {
   registration.Unregister();
   emulator.Stop();
 
-  std::printf("\n  %-10s %12s %12s %12s %12s\n", "step", "engine", "quick", "transfer", "conversion");
-  std::printf("  %-10s %12s %12s %12s %12s\n", "(medians)", "alone, s", "backup, s", "phase, s", "phase, s");
+  std::printf("\n  %-10s %12s %12s %12s %12s %12s\n", "step", "engine", "its transfer", "quick",
+              "its transfer", "its conver-");
+  std::printf("  %-10s %12s %12s %12s %12s %12s\n", "(medians)", "alone, s", "phase, s", "backup, s", "phase, s",
+              "sion, s");
   for (size_t i = 0; i < kQuickSteps.size(); ++i) {
-    std::vector<double> engineStep, call, transfer, conversion;
-    for (const EngineRun& run : alone) engineStep.push_back(run.steps[i]);
+    std::vector<double> engineStep, engineTransfer, call, transfer, conversion;
+    for (const EngineRun& run : alone) {
+      engineStep.push_back(run.steps[i]);
+      engineTransfer.push_back(run.transfers[i]);
+    }
     for (const QuickRun& run : quick) {
       call.push_back(run.steps[i].call);
       transfer.push_back(run.steps[i].transfer);
       conversion.push_back(run.steps[i].conversion);
     }
-    std::printf("  %-10s %12.3f %12.3f %12.3f %12.3f\n", StepName(kQuickSteps[i]), Median(engineStep), Median(call),
-                Median(transfer), Median(conversion));
+    std::printf("  %-10s %12.3f %12.3f %12.3f %12.3f %12.3f\n", StepName(kQuickSteps[i]), Median(engineStep),
+                Median(engineTransfer), Median(call), Median(transfer), Median(conversion));
   }
   std::vector<double> quickTotals, aloneTotals;
   for (const QuickRun& run : quick) quickTotals.push_back(run.total);
