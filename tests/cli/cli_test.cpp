@@ -383,7 +383,10 @@ struct TamperCase {
 TEST_F(Cli, VerifyNamesEveryChangedMissingAndExtraFile) {
   StartHandset();
   const fs::path backup = root_.Path() / "backup";
-  ASSERT_EQ(Run({"backup", backup.string(), "--quiet", "--port", handset_->PortPath()}).exitCode, kExitSuccess);
+  const CliRun quiet = Run({"backup", backup.string(), "--quiet", "--port", handset_->PortPath()});
+  ASSERT_EQ(quiet.exitCode, kExitSuccess) << quiet.err;
+  EXPECT_TRUE(quiet.out.empty()) << quiet.out;
+  EXPECT_TRUE(quiet.err.empty()) << quiet.err;
   const TamperCase cases[] = {
       {"one byte changed",
        [](const fs::path& b) {
