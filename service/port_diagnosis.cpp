@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 
 namespace tidewell::service {
@@ -86,20 +85,6 @@ fs::path ResolvedDevice(const std::string& devicePath) {
   return error ? fs::path(devicePath) : resolved;
 }
 
-std::string HolderList(const std::vector<PortHolder>& holders) {
-  std::string text;
-  for (const PortHolder& holder : holders) {
-    if (!text.empty()) text += ", ";
-    text += DescribeHolder(holder);
-  }
-  return text;
-}
-
-bool HeldByModemManager(const std::vector<PortHolder>& holders) {
-  return std::any_of(holders.begin(), holders.end(),
-                     [](const PortHolder& holder) { return holder.command == kModemManagerCommand; });
-}
-
 }  // namespace
 
 PortUser PortUser::Current() {
@@ -132,44 +117,6 @@ PortAccess DiagnosePort(const std::string& devicePath, const PortUser& user, con
   if (!access.mayOpen) access.error = EACCES;
   else if (!access.holders.empty()) access.error = EBUSY;
   return access;
-}
-
-std::string DescribeHolder(const PortHolder& holder) {
-  const std::string process = "process " + std::to_string(holder.pid);
-  return holder.command.empty() ? process : holder.command + " (" + process + ")";
-}
-
-std::string ExplainPortError(int error, const std::string& devicePath, const PortAccess& access) {
-  switch (error) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-      return "The port " + devicePath +
-             " is not there: the handset was unplugged or the port name is wrong. "
-             "Run \"tidewell-cli ports\" to see the ports found.";
-    case EACCES:
-    case EPERM:
-      if (!access.group.empty() && !access.userInGroup) {
-        return "You may not open " + devicePath + ": it belongs to the group \"" + access.group +
-               "\" and you are not in it. Add yourself with \"sudo usermod -aG " + access.group +
-               " $USER\" and log in again, or install the udev rule that comes with Tidewell.";
-      }
-      return "You may not open " + devicePath +
-             ": its permissions do not let you read and write it. Install the udev rule that comes with Tidewell.";
-    case EBUSY:
-      if (HeldByModemManager(access.holders)) {
-        return "The port " + devicePath + " is in use by " + HolderList(access.holders) +
-               ". Tell ModemManager to leave the handset alone (the udev rule that comes with Tidewell does) "
-               "or stop it with \"sudo systemctl stop ModemManager\".";
-      }
-      if (!access.holders.empty()) {
-        return "The port " + devicePath + " is in use by " + HolderList(access.holders) +
-               ". Close that program and try again.";
-      }
-      return "The port " + devicePath + " is in use by another program. Close it and try again.";
-    default:
-      return "The port " + devicePath + " could not be opened: " + std::strerror(error) + ".";
-  }
 }
 
 }  // namespace tidewell::service

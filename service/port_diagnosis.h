@@ -40,11 +40,4 @@ inline constexpr char kModemManagerCommand[] = "ModemManager";
 PortAccess DiagnosePort(const std::string& devicePath, const PortUser& user,
                         const std::filesystem::path& procRoot = "/proc", int selfPid = -1);
 
-// One English paragraph naming the reason and the fix, for a port that could
-// not be opened with system error `error` (errno); `access` adds the details.
-std::string ExplainPortError(int error, const std::string& devicePath, const PortAccess& access);
-
-// "ModemManager (process 812)", "process 812" when the name is unknown.
-std::string DescribeHolder(const PortHolder& holder);
-
 }  // namespace tidewell::service

@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "app/workflows/port_hint_text.h"
+#include "app/workflows/string_table.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
 #include "service/listed_usb_ids.h"
@@ -18,9 +21,10 @@ namespace {
 using service::PortCandidate;
 using service::PortOrigin;
 
-void OverrideFromEnvironment(const char* name, std::filesystem::path& root) {
-  const char* value = std::getenv(name);
-  if (value != nullptr && value[0] == '/') root = value;
+// Why a port would not open, with the fix: the program's English text.
+std::string OpenFailureText(int error, const std::string& devicePath, const service::PortAccess& access) {
+  const std::optional<app::PortHint> hint = app::OpenFailureHint(error, devicePath, access);
+  return hint ? app::PortHintText(*hint, app::kEnglish) : std::string();
 }
 
 const char* OriginText(PortOrigin origin) {
@@ -65,8 +69,7 @@ void PrintCandidate(const PortRoots& roots, const PortCandidate& candidate, std:
   if (access.error == 0 || ownedByEmulator) {
     std::fprintf(out, "    you may open it\n");
   } else {
-    std::fprintf(out, "    %s\n",
-                 service::ExplainPortError(access.error, candidate.devicePath, access).c_str());
+    std::fprintf(out, "    %s\n", OpenFailureText(access.error, candidate.devicePath, access).c_str());
   }
   if (candidate.chosen) {
     std::fprintf(out, "    chosen: transfers use this port\n");
@@ -80,14 +83,7 @@ void PrintCandidate(const PortRoots& roots, const PortCandidate& candidate, std:
 
 }  // namespace
 
-PortRoots SystemPortRoots() {
-  PortRoots roots;
-  roots.discovery = service::SystemDiscoveryRoots();
-  OverrideFromEnvironment("TIDEWELL_SYSFS_ROOT", roots.discovery.sysfs);
-  OverrideFromEnvironment("TIDEWELL_DEV_ROOT", roots.discovery.devices);
-  OverrideFromEnvironment("TIDEWELL_PROC_ROOT", roots.proc);
-  return roots;
-}
+PortRoots SystemPortRoots() { return app::SystemPortHintRoots(); }
 
 int RunPorts(const PortRoots& roots, std::FILE* out) {
   const auto candidates = service::ListHandsetPorts(roots.discovery);
@@ -124,26 +120,15 @@ int RememberPort(const PortRoots& roots, const std::string& port, std::FILE* out
   return kExitSuccess;
 }
 
-std::string UnlistedPortsHint(const std::vector<PortCandidate>& candidates) {
-  std::string ports;
-  std::string first;
-  for (const PortCandidate& candidate : candidates) {
-    if (candidate.origin != PortOrigin::AcmInterface) continue;
-    if (first.empty()) first = candidate.devicePath;
-    if (!ports.empty()) ports += ", ";
-    ports += candidate.devicePath;
-    const std::string description = Description(candidate);
-    if (!description.empty()) ports += " (" + description + ")";
-  }
-  if (ports.empty()) return {};
-  return "These ports may be the handset but are not in the handset list: " + ports + ". Add one with " +
-         RememberCommand(first) + " or name it with --port.";
+std::string UnlistedPortsHint(const PortRoots& roots, const std::vector<PortCandidate>& candidates) {
+  const std::optional<app::PortHint> hint = app::UnlistedPortsHint(candidates, roots.settingsFile);
+  return hint ? app::PortHintText(*hint, app::kEnglish) : std::string();
 }
 
 std::string PortErrorExplanation(const PortRoots& roots, const std::string& devicePath, int error) {
   const service::PortAccess access =
       service::DiagnosePort(devicePath, service::PortUser::Current(), roots.proc, ::getpid());
-  return service::ExplainPortError(error, devicePath, access);
+  return OpenFailureText(error, devicePath, access);
 }
 
 }  // namespace tidewell::cli

@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/workflows/port_hint_probe.h"
 #include "service/port_discovery.h"
 
 namespace tidewell::cli {
 
-// Where discovery and diagnosis look; tests point them at fake trees through
-// TIDEWELL_SYSFS_ROOT, TIDEWELL_DEV_ROOT and TIDEWELL_PROC_ROOT.
-struct PortRoots {
-  service::DiscoveryRoots discovery;
-  std::filesystem::path proc = "/proc";
-};
+// Where discovery and diagnosis look, as the program looks; tests point them
+// at fake trees through the same variables.
+using PortRoots = app::PortHintRoots;
 PortRoots SystemPortRoots();
 
 // Exit code: success when a handset is chosen, no handset otherwise.
@@ -26,8 +24,8 @@ int RunPorts(const PortRoots& roots, std::FILE* out);
 int RememberPort(const PortRoots& roots, const std::string& port, std::FILE* out);
 
 // For "no handset": the ACM ports that were not chosen and how to add one;
-// "" when there are none.
-std::string UnlistedPortsHint(const std::vector<service::PortCandidate>& candidates);
+// "" when there are none. The program's own text, in English.
+std::string UnlistedPortsHint(const PortRoots& roots, const std::vector<service::PortCandidate>& candidates);
 
 // The explanation of a port that would not open (errno), for stderr.
 std::string PortErrorExplanation(const PortRoots& roots, const std::string& devicePath, int error);

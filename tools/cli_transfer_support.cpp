@@ -49,7 +49,7 @@ Port ResolvePort(const std::string& portOption, const TransferSetup& setup) {
     if (candidate.chosen) return {candidate.devicePath};
   }
   PrintError(ResultText(RS_ERR_PORT, 0, 0, false));
-  const std::string hint = UnlistedPortsHint(candidates);
+  const std::string hint = UnlistedPortsHint(setup.roots, candidates);
   if (!hint.empty()) PrintError(hint);
   return {{}, kExitNoHandset};
 }

@@ -9,6 +9,10 @@ inline constexpr int kWarningCaption = 702;
 inline constexpr int kErrorCaption = 703;
 inline constexpr int kInternalErrorString = 834;
 
+// A chosen receive or backup folder that cannot be taken.
+inline constexpr int kFolderTooLongString = 838;
+inline constexpr int kQuickBackupPresentString = 851;
+
 // The line under "handset not found" and "communications error" that says why
 // the handset's port was not found or would not open.
 inline constexpr int kUnlistedPortsString = 951;

@@ -8,15 +8,13 @@
 
 #include "app/services/dialogs/receive_folder_limits.h"
 #include "app/services/quick_folder_checker.h"
+#include "app/workflows/message_ids.h"
 
 namespace tidewell::app {
 
-inline constexpr int kQuickFolderTooLongString = 838;
-inline constexpr int kQuickBackupPresentString = 851;
-
 // 0 when the folder may take a backup; otherwise the message's base id.
 inline int QuickBackupFolderMessage(const std::string& folder) {
-  if (folder.size() > static_cast<size_t>(kBackupFolderMaxBytes)) return kQuickFolderTooLongString;
+  if (folder.size() > static_cast<size_t>(kBackupFolderMaxBytes)) return kFolderTooLongString;
   CQuickFolderChecker checker;
   checker.SetPath(folder);
   return checker.IsThereQuickFolder() ? kQuickBackupPresentString : 0;

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "app/services/app_log.h"
+#include "app/workflows/port_hint_probe.h"
 #include "app/workflows/string_table.h"
 #include "platform/status_messages.h"
 #include "platform/transfer_codes.h"
@@ -26,6 +27,11 @@ PrivateSession::PrivateSession() : root_("tidewell-gui") {
       {"XDG_CONFIG_HOME", Root() / "config"},
       {"XDG_STATE_HOME", Root() / "state"},
       {"HOME", Home()},
+      // Empty device trees, so that no port of the machine running the tests
+      // adds a hint line to the messages the tests compare.
+      {kSysfsRootVariable, Root() / "sys"},
+      {kDeviceRootVariable, Root() / "dev"},
+      {kProcRootVariable, Root() / "proc"},
   };
   for (const auto& [name, path] : variables) {
     const char* old = std::getenv(name);

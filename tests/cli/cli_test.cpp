@@ -2,7 +2,9 @@
 // every exit code the suite can bring about, usage errors, Ctrl-C in the
 // middle of a transfer, and output that is not a terminal.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/handset_emulator.h"
@@ -88,6 +91,25 @@ class Cli : public ::testing::Test {
   }
 
   CliRun Run(const std::vector<std::string>& arguments) { return RunCli(arguments, options_); }
+
+  // Runs the program without root's powers to open any file and any exclusive
+  // terminal: they are dropped from the bounding set of a thread of its own,
+  // which the program it starts inherits. An ordinary user has none of them.
+  CliRun RunWithoutRootPowers(const std::vector<std::string>& arguments) {
+    CliRun run;
+    bool dropped = true;
+    std::thread starter([&] {
+      if (::geteuid() == 0) {
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_SYS_ADMIN}) {
+          dropped = dropped && ::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) == 0;
+        }
+      }
+      if (dropped) run = Run(arguments);
+    });
+    starter.join();
+    EXPECT_TRUE(dropped) << "could not drop root's powers";
+    return run;
+  }
 
   test::TempFolder root_{"cli-test"};
   test::FakeSysfs sysfs_;
@@ -277,12 +299,12 @@ TEST_F(Cli, NoHandsetNamesTheUnlistedPortsAndAMissingPortSaysSo) {
   CliRun run = Run({"receive", "contacts", out_.string()});
   EXPECT_EQ(run.exitCode, kExitNoHandset);
   EXPECT_TRUE(Contains(run.err, "Handset cannot be detected.")) << run.err;
-  EXPECT_TRUE(Contains(run.err, "/dev/ttyACM0 (0a1b:2c3d Orrin Handset 7")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "/dev/ttyACM0 (Orrin Handset 7, 0a1b:2c3d)")) << run.err;
   EXPECT_TRUE(Contains(run.err, "--remember /dev/ttyACM0")) << run.err;
 
   run = Run({"receive", "contacts", out_.string(), "--port", "/dev/tidewell-no-such-tty"});
   EXPECT_EQ(run.exitCode, kExitNoHandset);
-  EXPECT_TRUE(Contains(run.err, "/dev/tidewell-no-such-tty is not there")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "The handset's port has disappeared.")) << run.err;
 }
 
 TEST_F(Cli, UnwritableFolderStopsBeforeTheHandsetIsAsked) {
@@ -297,19 +319,18 @@ TEST_F(Cli, UnwritableFolderStopsBeforeTheHandsetIsAsked) {
 
 // Root opens any file and ignores exclusive ttys: these two need an ordinary user.
 TEST_F(Cli, PortWithoutPermissionAndBusyPortHaveTheirOwnExitCodes) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may open any port; run the suite as an ordinary user";
   const fs::path locked = root_.Path() / "ttyLocked";
   test::WriteBytes(locked, "");
   ::chmod(locked.c_str(), 0);
-  CliRun run = Run({"receive", "contacts", out_.string(), "--port", locked.string()});
+  CliRun run = RunWithoutRootPowers({"receive", "contacts", out_.string(), "--port", locked.string()});
   EXPECT_EQ(run.exitCode, kExitNoPermission) << run.err;
-  EXPECT_TRUE(Contains(run.err, "You may not open")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "You are not allowed to open the handset's port " + locked.string())) << run.err;
 
   StartHandset();
   const int held = ::open(handset_->PortPath().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::ioctl(held, TIOCEXCL), 0);
-  run = Run({"receive", "contacts", out_.string(), "--port", handset_->PortPath()});
+  run = RunWithoutRootPowers({"receive", "contacts", out_.string(), "--port", handset_->PortPath()});
   ::close(held);
   EXPECT_EQ(run.exitCode, kExitPortBusy) << run.err;
   EXPECT_TRUE(Contains(run.err, "is in use by")) << run.err;

@@ -50,9 +50,6 @@ TEST_F(PortDiagnosis, UserOutsideTheGroupMayNotOpenAndIsToldWhichGroup) {
   EXPECT_FALSE(access.mayOpen);
   EXPECT_FALSE(access.userInGroup);
   ASSERT_FALSE(access.group.empty());
-  const std::string text = ExplainPortError(EACCES, device_.string(), access);
-  EXPECT_NE(text.find("\"" + access.group + "\""), std::string::npos) << text;
-  EXPECT_NE(text.find("usermod -aG " + access.group), std::string::npos) << text;
 }
 
 TEST_F(PortDiagnosis, GroupMemberMayOpenUnlessTheGroupLacksWrite) {
@@ -67,7 +64,7 @@ TEST_F(PortDiagnosis, GroupMemberMayOpenUnlessTheGroupLacksWrite) {
   access = DiagnosePort(device_.string(), member, proc_);
   EXPECT_FALSE(access.mayOpen);
   EXPECT_EQ(access.error, EACCES);
-  EXPECT_NE(ExplainPortError(EACCES, device_.string(), access).find("permissions"), std::string::npos);
+  EXPECT_TRUE(access.userInGroup);
 }
 
 TEST_F(PortDiagnosis, HoldersAreFoundAndModemManagerIsNamed) {
@@ -81,33 +78,24 @@ TEST_F(PortDiagnosis, HoldersAreFoundAndModemManagerIsNamed) {
   ASSERT_EQ(access.holders.size(), 1u);
   EXPECT_EQ(access.holders[0].pid, 812);
   EXPECT_EQ(access.holders[0].command, "ModemManager");
-  const std::string text = ExplainPortError(EBUSY, device_.string(), access);
-  EXPECT_NE(text.find("ModemManager (process 812)"), std::string::npos) << text;
-  EXPECT_NE(text.find("systemctl stop ModemManager"), std::string::npos) << text;
 }
 
-TEST_F(PortDiagnosis, OtherHolderIsNamedWithoutTheModemManagerAdvice) {
+TEST_F(PortDiagnosis, AnyOtherHolderIsNamed) {
   AddProcess(4242, "minicom", device_);
   PortUser member = stranger_;
   member.groups = {fileGroup_};
   const PortAccess access = DiagnosePort(device_.string(), member, proc_);
-  const std::string text = ExplainPortError(EBUSY, device_.string(), access);
-  EXPECT_NE(text.find("minicom (process 4242)"), std::string::npos) << text;
-  EXPECT_EQ(text.find("systemctl"), std::string::npos) << text;
+  EXPECT_EQ(access.error, EBUSY);
+  ASSERT_EQ(access.holders.size(), 1u);
+  EXPECT_EQ(access.holders[0].pid, 4242);
+  EXPECT_EQ(access.holders[0].command, "minicom");
 }
 
-TEST_F(PortDiagnosis, VanishedPortSaysSoAndPointsToTheList) {
+TEST_F(PortDiagnosis, VanishedPortIsNotThere) {
   const std::string gone = (folder_.Path() / "ttyACM9").string();
   const PortAccess access = DiagnosePort(gone, stranger_, proc_);
   EXPECT_EQ(access.error, ENOENT);
   EXPECT_FALSE(access.mayOpen);
-  EXPECT_NE(ExplainPortError(ENOENT, gone, access).find("tidewell-cli ports"), std::string::npos);
-}
-
-TEST_F(PortDiagnosis, AnyOtherErrorKeepsTheSystemText) {
-  const std::string text = ExplainPortError(EIO, device_.string(), PortAccess{});
-  EXPECT_NE(text.find(device_.string()), std::string::npos);
-  EXPECT_NE(text.find("error"), std::string::npos) << text;  // "Input/output error"
 }
 
 }  // namespace

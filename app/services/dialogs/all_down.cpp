@@ -16,7 +16,8 @@
 #include "app/services/dialogs/message_box.h"
 #include "app/services/dialogs/receive_folder_limits.h"
 #include "app/services/folder_checker.h"
-#include "app/services/quick_folder_checker.h"
+#include "app/workflows/message_ids.h"
+#include "app/workflows/quick_folder_choice.h"
 #include "app/workflows/window_kind.h"
 
 namespace tidewell::app {
@@ -38,8 +39,6 @@ constexpr int kUploadId = 305;
 constexpr int kOkId = 455;
 constexpr int kSameKindPresentId = 806;
 constexpr int kNoResourcesId = 840;
-constexpr int kFolderTooLongId = 838;
-constexpr int kBackupFoldersPresentId = 851;
 constexpr int kDialogWidth = 480;
 
 struct ModeTexts {
@@ -154,8 +153,8 @@ void CAllDown::OnSelectButton() {
     const int limit = FolderLimit();
     m_log.DebugF("OnSelectButton", "Before OverLenCheck(), max size is %d", limit);
     if (chosen.size() > static_cast<size_t>(limit)) {
-      ShowErrorText(this, m_state, kFolderTooLongId);
-      m_log.ErrorF("OnSelectButton", "%s:%s", EnglishText(kFolderTooLongId).c_str(), chosen.c_str());
+      ShowErrorText(this, m_state, kFolderTooLongString);
+      m_log.ErrorF("OnSelectButton", "%s:%s", EnglishText(kFolderTooLongString).c_str(), chosen.c_str());
       return;
     }
   }
@@ -173,14 +172,12 @@ void CAllDown::OnOK() {
   const int limit = FolderLimit();
   m_log.DebugF("OnOK", "Max size for selecting folder is %d", limit);
   if (m_strFolder.size() > static_cast<size_t>(limit)) {
-    ShowLoggedError(kFolderTooLongId, m_strFolder);
+    ShowLoggedError(kFolderTooLongString, m_strFolder);
     return;
   }
   if (IsBackupMode()) {
-    CQuickFolderChecker checker;
-    checker.SetPath(m_strFolder);
-    if (checker.IsThereQuickFolder()) {
-      ShowLoggedError(kBackupFoldersPresentId, m_strFolder);
+    if (const int message = QuickBackupFolderMessage(m_strFolder); message != 0) {
+      ShowLoggedError(message, m_strFolder);
       return;
     }
     m_log.Debug("OnOK", "QUICK_PROCESS_BACKUP ok");
