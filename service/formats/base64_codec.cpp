@@ -22,6 +22,7 @@ constexpr PairTable kPairs;
 
 constexpr uint8_t kPadding = 0x80;
 constexpr uint8_t kLineBreak = 0x81;
+constexpr uint8_t kBlank = 0x82;  // skipped like any invalid character, counted apart
 constexpr uint8_t kInvalid = 0xFF;
 
 struct DecodeTable {
@@ -35,6 +36,8 @@ struct DecodeTable {
     value['='] = kPadding;
     value['\r'] = kLineBreak;
     value['\n'] = kLineBreak;
+    value[' '] = kBlank;
+    value['\t'] = kBlank;
     for (size_t place = 0; place < 4; ++place) {
       for (size_t c = 0; c < 256; ++c) {
         shifted[place][c] = value[c] < 64 ? uint32_t{value[c]} << (18 - 6 * place) : kNotInGroup;
@@ -129,9 +132,16 @@ uint8_t* Base64Decoder::DecodeSlow(const char*& in, const char* /*end*/, uint8_t
   const char c = *in++;
   const uint8_t value = DecodeValue(c);
   if (value == kLineBreak) return out;
-  if (value == kInvalid) {
+  if (value == kInvalid || value == kBlank) {
     ++errors_;
+    if (value == kBlank) ++shape_.blanks;
     return out;
+  }
+  if (value == kPadding) {
+    ++shape_.padding;
+  } else {
+    ++shape_.letters;
+    if (shape_.padding > 0) shape_.letterAfterPadding = true;
   }
   group_[groupCount_++] = c;
   return groupCount_ == 4 ? EmitGroup(out) : out;
@@ -140,6 +150,7 @@ uint8_t* Base64Decoder::DecodeSlow(const char*& in, const char* /*end*/, uint8_t
 uint8_t* Base64Decoder::Decode(const char* in, const char* end, uint8_t* out, bool flush) {
   while (in < end) {
     if (groupCount_ == 0) {
+      const char* const fastStart = in;
       while (end - in >= 4) {
         const uint32_t v = GroupBits(in);
         if (v & DecodeTable::kNotInGroup) break;
@@ -148,6 +159,10 @@ uint8_t* Base64Decoder::Decode(const char* in, const char* end, uint8_t* out, bo
         out[2] = static_cast<uint8_t>(v);
         out += 3;
         in += 4;
+      }
+      if (in != fastStart) {
+        shape_.letters += static_cast<uint64_t>(in - fastStart);
+        if (shape_.padding > 0) shape_.letterAfterPadding = true;
       }
       if (in == end) break;
     }

@@ -44,6 +44,16 @@ class Base64Decoder {
   // nor "\n". Kept for diagnostics only.
   size_t ErrorCount() const { return errors_; }
 
+  // What the characters seen so far were, counted in the decoding's own
+  // lookups so that a caller judging a value's shape needs no second pass.
+  struct Shape {
+    uint64_t letters = 0;   // alphabet letters
+    uint64_t padding = 0;   // "="
+    uint64_t blanks = 0;    // " " and "\t" (also counted as errors)
+    bool letterAfterPadding = false;
+  };
+  const Shape& Seen() const { return shape_; }
+
  private:
   uint8_t* DecodeSlow(const char*& in, const char* end, uint8_t* out);
   uint8_t* EmitGroup(uint8_t* out);
@@ -51,6 +61,7 @@ class Base64Decoder {
   char group_[4] = {0, 0, 0, 0};
   int groupCount_ = 0;
   size_t errors_ = 0;
+  Shape shape_;
 };
 
 // One-shot helpers (encoder flushed).

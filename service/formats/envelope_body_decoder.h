@@ -35,7 +35,6 @@ class EnvelopeBodyDecoder {
 
  private:
   void FeedBlock(std::string_view text, bool flush);
-  void CheckBase64Shape(std::string_view text);
 
   Encoding encoding_ = Encoding::Base64;
   ByteSink* sink_ = nullptr;
@@ -43,9 +42,6 @@ class EnvelopeBodyDecoder {
   QuotedPrintableDecoder quotedPrintable_;
   std::vector<uint8_t> block_;
   uint64_t decodedSize_ = 0;
-  uint64_t letters_ = 0;
-  uint64_t padding_ = 0;
-  bool foreign_ = false;  // a character outside the alphabet, or a letter after padding
 };
 
 }  // namespace tidewell::formats

@@ -57,6 +57,9 @@ TEST(Base64CodecTest, CountsSkippedCharacters) {
   auto* first = reinterpret_cast<uint8_t*>(out.data());
   decoder.Decode(text.data(), text.data() + text.size(), first, true);
   EXPECT_EQ(decoder.ErrorCount(), 3u);
+  EXPECT_EQ(decoder.Seen().letters, 4u);
+  EXPECT_EQ(decoder.Seen().blanks, 1u);
+  EXPECT_EQ(decoder.Seen().padding, 0u);
 }
 
 TEST(Base64CodecTest, NeverBreaksLongLines) {

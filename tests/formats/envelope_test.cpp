@@ -184,6 +184,9 @@ TEST(EnvelopeStreamTest, DecoderGivesTheSameBytesWhereverTheValueIsCut) {
   using Encoding = EnvelopeBodyDecoder::Encoding;
   for (const Case& c : {Case{Encoding::Base64, "YWJj\r\nZA==", "abcd", true},
                         Case{Encoding::Base64, "YWJjZ", "abc", false}, Case{Encoding::Base64, "YW=Jj", "", false},
+                        Case{Encoding::Base64, "YW Jj\tZA==", "abcd", true},
+                        Case{Encoding::Base64, "YQ==YWJjYWJj", "aabcabc", false},
+                        Case{Encoding::Base64, "YWJjYWJj*ZA==", "abcabcd", false},
                         Case{Encoding::QuotedPrintable, "a=3Db=0D=0Ac=", "a=b\nc", true}}) {
     for (size_t cut = 0; cut <= c.value.size(); ++cut) {
       SCOPED_TRACE(c.value + " cut at " + std::to_string(cut));

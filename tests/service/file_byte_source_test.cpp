@@ -20,15 +20,23 @@ std::string ReadInPieces(TextFileByteSource& source, size_t capacity) {
 }
 
 TEST(TextFileByteSource, LineEndsPairAcrossPieceBoundaries) {
-  TempFolder folder;
-  const std::string bytes = "a\r\nbc\r\r\nd\re\r\n\r\nf\r";
-  WriteBytes(folder.Path() / "working", bytes);
-  for (size_t capacity : {2u, 3u, 4u, 5u, 64u}) {
-    TextFileByteSource source;
-    ASSERT_TRUE(source.Open(folder.Path() / "working"));
-    EXPECT_EQ(source.Size(), static_cast<int64_t>(bytes.size()));
-    EXPECT_EQ(ReadInPieces(source, capacity), "a\nbc\r\nd\re\n\nf\r") << capacity;
-    EXPECT_EQ(source.Error(), 0);
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const std::string longLine(5000, 'x');
+  for (const Case& c : {Case{"a\r\nbc\r\r\nd\re\r\n\r\nf\r", "a\nbc\r\nd\re\n\nf\r"},
+                        Case{longLine + "\r\n" + longLine + "\r" + longLine + "\r\n\r\n" + longLine,
+                             longLine + "\n" + longLine + "\r" + longLine + "\n\n" + longLine}}) {
+    TempFolder folder;
+    WriteBytes(folder.Path() / "working", c.bytes);
+    for (size_t capacity : {2u, 3u, 4u, 5u, 64u, 4096u, 65536u}) {
+      TextFileByteSource source;
+      ASSERT_TRUE(source.Open(folder.Path() / "working"));
+      EXPECT_EQ(source.Size(), static_cast<int64_t>(c.bytes.size()));
+      EXPECT_EQ(ReadInPieces(source, capacity), c.text) << capacity;
+      EXPECT_EQ(source.Error(), 0);
+    }
   }
 }
 
