@@ -86,6 +86,7 @@ class PortHintTest : public QObject {
     test::FakeSysfs sysfs(session.Root());
     sysfs.AddUsbTty(kUnlistedAcm);
     const ScopedVariable sysfsRoot(kSysfsRootVariable, sysfs.Root());
+    const ScopedVariable deviceRoot(kDeviceRootVariable, "/dev");  // the names the user knows
     AppState state;
     FakeService::Install(state, RS_ERR_PORT, 0);
     WindowUnderTest window(state);
