@@ -103,8 +103,10 @@ class QuickActionTest : public QObject {
       for (const auto& [path, bytes] : media) run.handset.Put(path, bytes);
       run.handset.Put("telecom/pb.vcf", Card("Owner", "0") + Card("Ann", "123") + Card("Bob", "456"));
       run.handset.Put("telecom/cal.vcs", kCalendar);
+      const std::map<std::string, std::string> handsetBefore = Tree(run.handset.Store());
       run.Quick(kQuickBackupChoice, first);
       QCOMPARE(run.Texts(), QStringList{QStringLiteral("The data was received.")});
+      QVERIFY2(Tree(run.handset.Store()) == handsetBefore, "a backup changed the handset");
     }
     const std::map<std::string, std::string> backedUp = Tree(first);
     for (const char* folder : kBackupFolders) QVERIFY2(fs::is_directory(first / folder), folder);
