@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_memory.h"
 #include "emulator/handset_emulator.h"
 #include "engine/link_timing.h"
 #include "engine/wirelet_api.h"
@@ -51,6 +52,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using tidewell::bench::MeasureInPairs;
 using tidewell::bench::PairedRates;
+using tidewell::bench::ResetPeakResident;
+using tidewell::bench::StatusKilobytes;
 using tidewell::bench::SpreadOf;
 using tidewell::bench::TimedRun;
 
@@ -332,15 +335,6 @@ std::optional<TimedRun> ObexTestPut(PeerSetup& setup, bool useEngine) {
 
 // --- 3. peak memory of a 50 MiB GET -----------------------------------------
 
-long StatusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-  }
-  return -1;
-}
-
 // Runs the emulator program in its own process so that only the engine's
 // memory is in this process.
 std::optional<double> PeakMemoryOfGet(const fs::path& root, size_t size) {
@@ -367,10 +361,7 @@ std::optional<double> PeakMemoryOfGet(const fs::path& root, size_t size) {
 
   tidewell::DynamicLibrary engine;  // loaded before the idle figure is taken
   engine.Load(kEngineLibrary);
-  {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";  // resets the peak resident size to the current one
-  }
+  ResetPeakResident();
   const long idle = StatusKilobytes("VmHWM:");
   const fs::path local = root / "big.vnt";
   const std::string path = local.string();

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_memory.h"
 #include "engine/wirelet_api.h"
 #include "platform/dynamic_library.h"
 #include "platform/notice_window.h"
@@ -43,6 +44,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using tidewell::bench::ResetPeakResident;
+using tidewell::bench::StatusKilobytes;
 
 constexpr uint64_t kMiB = 1024 * 1024;
 constexpr uint64_t kDefaultMiB = 500;
@@ -70,20 +73,6 @@ Clock::time_point gConversionStart;
 Clock::time_point gConversionEnd;
 bool gConversionSeen = false;
 
-long StatusKilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
-  }
-  return -1;
-}
-
-void ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";  // the peak resident size becomes the current one
-}
-
 NoticeWindow QuietWindow() {
   return NoticeWindow{[](NoticeWindow*, unsigned int message, uintptr_t, intptr_t lParam) {
                         if (message != tidewell::WM_STATUSNOTICE_DATACHANGE) return;
@@ -107,7 +96,7 @@ Figures InChild(const std::function<bool()>& load, const std::function<int()>& c
     close(pipeFds[0]);
     Figures figures;
     if (load()) {
-      ResetPeak();
+      ResetPeakResident();
       const long idle = StatusKilobytes("VmRSS:");
       const auto begin = Clock::now();
       figures.result = call();
