@@ -29,6 +29,8 @@ void MediaBodySink::WriteBody(std::string_view bytes) {
   }
 }
 
+bool MediaBodySink::StopRequested() const { return frame_.AbortRequested(); }
+
 void MediaBodySink::StartEnvelope() {
   part_.Remove();
   hasBody_ = false;

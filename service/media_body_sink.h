@@ -22,6 +22,8 @@ class MediaBodySink final : public formats::EnvelopeBodySink {
   // The part file waits in the folder the name read so far points to.
   void BeginBody(const formats::EnvelopeFields& fieldsSoFar) override;
   void WriteBody(std::string_view bytes) override;
+  // An abort stops a long body between its pieces.
+  bool StopRequested() const override;
 
   // Forgets what an earlier envelope left (an envelope that was not whole).
   void StartEnvelope();

@@ -43,6 +43,7 @@ int ReceiveMedia(TransferJob& job, NoticeWindow* window, int mode, int kind, con
     formats::EnvelopeFields fields;
     const formats::EnvelopeStatus status = formats::ReadEnvelope(reader, fields, body, limits);
     if (status == formats::EnvelopeStatus::NoEnvelope) break;
+    if (status == formats::EnvelopeStatus::Stopped) return RS_ERR_ABORT;
     if (status != formats::EnvelopeStatus::Read) return RS_ERR_ANALYSIS;
 
     const MediaFileName name = SplitMediaFileName(fields.fileName.value_or(std::string()));

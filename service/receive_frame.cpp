@@ -54,8 +54,10 @@ void ReceiveFrame::Fail(int error) {
 
 bool ReceiveFrame::RecordDone(uint64_t position) {
   Progress(position);
-  return job_.abortRequested.load();
+  return AbortRequested();
 }
+
+bool ReceiveFrame::AbortRequested() const { return job_.abortRequested.load(); }
 
 void ReceiveFrame::Progress(uint64_t position) {
   PostDataChange(window_, kind_, Percent(static_cast<int64_t>(position), source_.Size()));

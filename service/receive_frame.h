@@ -47,6 +47,7 @@ class ReceiveFrame {
   bool RecordDone(uint64_t position);
   // Posts progress for the working file read up to `position`.
   void Progress(uint64_t position);
+  bool AbortRequested() const;
 
   // The flow's result from `stopResult` (RS_NORMAL when it ran to the end)
   // and the failed saves; posts 100 on success.

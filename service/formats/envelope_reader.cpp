@@ -85,7 +85,10 @@ class BodySinkAdapter final : public ByteSink {
 // Decodes the BODY line from its first physical line `head` on. False when
 // the end marker turns up in it, which makes the whole line the envelope's
 // end: the rest of the line is then skipped.
-bool StreamBody(LineReader& reader, std::string_view head, EnvelopeBodyDecoder& decoder) {
+// Read when the value went whole to the decoder; DamagedBody when the end
+// marker turned up inside it; Stopped when the sink asked to stop.
+EnvelopeStatus StreamBody(LineReader& reader, std::string_view head, EnvelopeBodyDecoder& decoder,
+                          const EnvelopeBodySink& body) {
   constexpr size_t kSeam = kEndMarker.size() - 1;
   decoder.Feed(ValueOf(head));
   std::string seam(head.substr(head.size() - std::min(head.size(), kSeam)));
@@ -93,6 +96,7 @@ bool StreamBody(LineReader& reader, std::string_view head, EnvelopeBodyDecoder& 
   bool marker = false;
   while (reader.NextPiece(piece)) {
     if (marker) continue;
+    if (body.StopRequested()) return EnvelopeStatus::Stopped;
     seam.append(piece, 0, kSeam);
     marker = seam.find(kEndMarker) != std::string::npos || piece.find(kEndMarker) != std::string::npos;
     if (marker) continue;
@@ -100,8 +104,9 @@ bool StreamBody(LineReader& reader, std::string_view head, EnvelopeBodyDecoder& 
     if (piece.size() >= kSeam) seam.assign(piece, piece.size() - kSeam, kSeam);
     if (seam.size() > kSeam) seam.erase(0, seam.size() - kSeam);
   }
-  if (!marker) decoder.Finish();
-  return !marker;
+  if (marker) return EnvelopeStatus::DamagedBody;
+  decoder.Finish();
+  return EnvelopeStatus::Read;
 }
 
 // Keeps the body in memory, cut to a C buffer's capacity.
@@ -128,6 +133,7 @@ const char* EnvelopeStatusName(EnvelopeStatus status) {
     case EnvelopeStatus::MissingVersion: return "MissingVersion";
     case EnvelopeStatus::UnsupportedBody: return "UnsupportedBody";
     case EnvelopeStatus::DamagedBody: return "DamagedBody";
+    case EnvelopeStatus::Stopped: return "Stopped";
   }
   return "Unknown";
 }
@@ -166,7 +172,9 @@ EnvelopeStatus ReadEnvelope(LineReader& reader, EnvelopeFields& fields, Envelope
       decoder.Begin(flags.base64 ? EnvelopeBodyDecoder::Encoding::Base64
                                  : EnvelopeBodyDecoder::Encoding::QuotedPrintable,
                     sink);
-      if (!StreamBody(reader, line, decoder)) return EnvelopeStatus::DamagedBody;
+      if (const EnvelopeStatus streamed = StreamBody(reader, line, decoder, body); streamed != EnvelopeStatus::Read) {
+        return streamed;
+      }
       bodyDamaged = !decoder.WellFormed();
       bodySize = decoder.DecodedSize();
     } else if (StartsWithIgnoringCase(line, "SUMMARY")) {

@@ -34,6 +34,7 @@ enum class EnvelopeStatus {
   MissingVersion,      // the envelope had no VERSION property
   UnsupportedBody,     // BODY with CHARSET, or neither Base64 nor quoted-printable
   DamagedBody,         // Base64 BODY not well formed, or not the X-PN-FILESIZE length
+  Stopped,             // the body's sink asked to stop in the middle of the body
 };
 const char* EnvelopeStatusName(EnvelopeStatus status);
 
@@ -68,6 +69,9 @@ class EnvelopeBodySink {
   virtual void BeginBody(const EnvelopeFields& fieldsSoFar) = 0;
   // The next decoded block of the body.
   virtual void WriteBody(std::string_view bytes) = 0;
+  // Asked between the pieces of a long body: true ends the read at once, so
+  // that nobody waits for the rest of a large file to be decoded.
+  virtual bool StopRequested() const { return false; }
 };
 
 // Reads from the reader's current position; `reader` must use LineEnd::Strip.

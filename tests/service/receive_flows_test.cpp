@@ -270,6 +270,19 @@ TEST_F(ReceiveFlows, AbortDuringConversionStopsAfterTheCurrentFile) {
   EXPECT_FALSE(fs::exists(env_.WorkFolder()));
 }
 
+// A large file stops within its body: neither it nor its part file stays.
+TEST_F(ReceiveFlows, AbortWithinALongMediaBodyStopsThere) {
+  const std::string large = formats::Base64Encode(std::string(12 << 20, 'x'));
+  size_t progressNotices = 0;
+  window_.onPost = [this, &progressNotices](const Notice& notice) {
+    if (notice.message == WM_STATUSNOTICE_DATACHANGE && notice.lParam > 0 && ++progressNotices == 1) service_.Abort();
+  };
+  EXPECT_EQ(Receive(6, Envelope("big.mp4", large)), RS_ERR_ABORT);
+  EXPECT_EQ(progressNotices, 1u);  // none from the rest of the body
+  EXPECT_TRUE(ListNames(folder_).empty());
+  EXPECT_FALSE(fs::exists(env_.WorkFolder()));
+}
+
 TEST_F(ReceiveFlows, AbortAfterTheEngineFinishedSkipsTheConversion) {
   engine_.behaviour = [this](const RecordedCall& call, TransferItem*, int*) {
     WriteBytes(call.items[0].paths, Phonebook({Card("Ann")}));
