@@ -86,7 +86,7 @@ struct TranslationCase {
 
 class TranslationCheckCases : public testing::TestWithParam<TranslationCase> {};
 
-TEST_P(TranslationCheckCases, ComparesPlaceholdersAndAccessKeys) {
+TEST_P(TranslationCheckCases, ComparesPlaceholdersAccessKeysAndLineBreaks) {
   const std::string problem = TranslationMismatch(GetParam().english, GetParam().translation);
   EXPECT_EQ(problem.empty(), GetParam().matches) << problem;
 }
@@ -99,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TranslationCase{"%s(%d, 0x%08X)", "%s(%d, 0x%08X)", true},
                     TranslationCase{"%s(%d, 0x%08X)", "%s(%d)", false},
                     TranslationCase{"%s:%ld", "%ld:%s", false}, TranslationCase{"%d files", "%s fichiers", false},
-                    TranslationCase{"100%% done", "100%% fini", true}));
+                    TranslationCase{"100%% done", "100%% fini", true},
+                    TranslationCase{"Failed.\nCheck the cable.", "Echec.\nVerifiez le cable.", true},
+                    TranslationCase{"Failed.\nCheck the cable.", "Echec. Verifiez le cable.", false},
+                    TranslationCase{"Failed.", "Echec.\n", false}));
 
 }  // namespace
 }  // namespace tidewell::app

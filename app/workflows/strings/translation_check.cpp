@@ -1,5 +1,6 @@
 #include "app/workflows/strings/translation_check.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tidewell::app {
@@ -70,6 +71,12 @@ std::string TranslationMismatch(std::string_view english, std::string_view trans
   if (englishKeys != translatedKeys) {
     if (!problems.empty()) problems += "; ";
     problems += std::to_string(translatedKeys) + " access keys (&) instead of " + std::to_string(englishKeys);
+  }
+  const auto englishBreaks = std::count(english.begin(), english.end(), '\n');
+  const auto translatedBreaks = std::count(translation.begin(), translation.end(), '\n');
+  if (englishBreaks != translatedBreaks) {
+    if (!problems.empty()) problems += "; ";
+    problems += std::to_string(translatedBreaks) + " line breaks instead of " + std::to_string(englishBreaks);
   }
   return problems;
 }

@@ -1,6 +1,7 @@
 // What a translated text must keep from its English original: the printf
-// placeholders in the same order (the program fills them in), and an access
-// key "&" exactly where English has one.
+// placeholders in the same order (the program fills them in), an access key
+// "&" exactly where English has one, and as many line breaks (a box shows its
+// lines as the English text lays them out).
 #pragma once
 
 #include <string>
@@ -14,7 +15,7 @@ std::vector<std::string> Placeholders(std::string_view text);
 // How many access-key markers a text holds; "&&" is a plain ampersand.
 int AccessKeyCount(std::string_view text);
 
-// Empty when the translation keeps both; otherwise what differs, in words.
+// Empty when the translation keeps all three; otherwise what differs, in words.
 std::string TranslationMismatch(std::string_view english, std::string_view translation);
 
 }  // namespace tidewell::app
