@@ -5,6 +5,8 @@
 #include <QtTest>
 #include <algorithm>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "app/service_binding.h"
 #include "app/services/dialogs/all_down.h"
@@ -50,6 +52,12 @@ std::map<std::string, std::string> Tree(const fs::path& folder) {
     if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path());
   }
   return files;
+}
+
+std::string WithoutLatin1Labels(std::string text) {
+  static constexpr std::string_view kLabel = ";CHARSET=ISO-8859-1";
+  for (size_t at = text.find(kLabel); at != std::string::npos; at = text.find(kLabel, at)) text.erase(at, kLabel.size());
+  return text;
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -132,9 +140,11 @@ class QuickActionTest : public QObject {
       run.Quick(kQuickBackupChoice, second);
       QCOMPARE(run.Texts(), (QStringList{QStringLiteral("The data was sent."), QStringLiteral("The data was received.")}));
     }
-    // The second backup holds the same files under the same names. Media are
-    // identical; records went through the handset's own form and back, which
-    // may re-encode lines, so they are compared by what they carry.
+    // The second backup holds the same files under the same names, byte for
+    // byte, except for one label: a record received from the handset has its
+    // converted text values labelled CHARSET=ISO-8859-1 (the receive
+    // conversion's rule), which the cards written for the first backup, plain
+    // ASCII from the handset's store, did not carry.
     const std::map<std::string, std::string> again = Tree(second);
     std::vector<std::string> firstNames, secondNames;
     for (const auto& entry : backedUp) firstNames.push_back(entry.first);
@@ -143,15 +153,9 @@ class QuickActionTest : public QObject {
     for (const auto& [name, bytes] : backedUp) {
       if (again.count(name) == 0) continue;
       const bool record = name.ends_with(".vcf") || name.ends_with(".vcs");
-      if (!record) {
-        QVERIFY2(again.at(name) == bytes, name.c_str());
-        continue;
-      }
-      for (const char* field : {"Ann", "123", "Bob", "456", "Meeting", "Task", "20040110T100000"}) {
-        const bool before = bytes.find(field) != std::string::npos;
-        const bool after = again.at(name).find(field) != std::string::npos;
-        QVERIFY2(before == after, (name + ": " + field).c_str());
-      }
+      const std::string expected = record ? WithoutLatin1Labels(bytes) : bytes;
+      const std::string actual = record ? WithoutLatin1Labels(again.at(name)) : again.at(name);
+      QVERIFY2(actual == expected, (name + (record ? ":\n" + actual : std::string())).c_str());
     }
   }
 
