@@ -1,6 +1,6 @@
 // tidewell-cli as a user runs it: every command against the handset emulator,
 // every exit code the suite can bring about, usage errors, Ctrl-C in the
-// middle of a transfer, and output that is not a terminal.
+// middle of a transfer, and output on a terminal and off one.
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/ioctl.h>
@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +52,8 @@ constexpr int kExitBackupDiffers = 13;
 // Long enough that an abort that did not work is obvious: minutes at the rate below.
 constexpr size_t kLongAudioSize = 4 * 1024 * 1024;
 constexpr uint64_t kSlowRate = 20000;
+// The progress bar's width on a terminal, in characters.
+constexpr size_t kBarWidth = 30;
 
 const test::UsbTtyLayout kUnlistedAcm{"ttyACM0", "1-1", "02", "02", "0a1b", "2c3d", "cdc_acm", "Orrin", "Handset 7",
                                       false};
@@ -506,6 +510,86 @@ TEST_F(Cli, CtrlCDuringABackupEndsTheRunWithoutAManifest) {
   EXPECT_TRUE(fs::exists(out_ / "Image" / "sunrise.png"));
   EXPECT_FALSE(fs::exists(out_ / "Voice"));  // the steps after audio never ran
   EXPECT_FALSE(fs::exists(out_ / "manifest.sha256"));
+}
+
+// What a terminal shows, cut where the bar redraws ("\r") and where lines end
+// ("\n"; the terminal writes "\r\n"), without the empty pieces.
+std::vector<std::string> ScreenPieces(const std::string& shown) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start <= shown.size()) {
+    const size_t end = std::min(shown.find_first_of("\r\n", start), shown.size());
+    if (end > start) pieces.push_back(shown.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+// The bar's byte figure read back: "27.3 KiB received" gives 27955.
+uint64_t BytesReceivedShown(const std::string& bar) {
+  static const std::regex figure(R"(, ([0-9]+(\.[0-9])?) (B|KiB|MiB) received)");
+  std::smatch match;
+  if (!std::regex_search(bar, match, figure)) return 0;
+  const double scale = match[3] == "B" ? 1.0 : match[3] == "KiB" ? 1024.0 : 1024.0 * 1024.0;
+  return static_cast<uint64_t>(std::stod(match[1]) * scale);
+}
+
+TEST_F(Cli, ReceiveOnATerminalDrawsTheBarToTheEndAndQuietDrawsNothing) {
+  const std::map<std::string, size_t> images = {{"a.png", 6000}, {"b.png", 9000}, {"c.png", 12000}};
+  const fs::path imageStore = store_ / "telecom" / "pn_im";
+  fs::remove_all(imageStore);
+  uint64_t imageBytes = 0;
+  for (const auto& [name, size] : images) {
+    test::WriteBytes(imageStore / name, std::string(size, name[0]));
+    imageBytes += size;
+  }
+  // The bar shows a rate once a second of the transfer has passed: paced
+  // like this, the images take longer than that however fast the machine.
+  EmulatorConfig paced;
+  paced.transport.bytesPerSecond = kSlowRate;
+  StartHandset(paced);
+  options_.terminal = true;
+
+  const CliRun run = Run({"receive", "image", out_.string(), "--port", handset_->PortPath()});
+  ASSERT_EQ(run.exitCode, kExitSuccess) << run.out << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  for (const auto& [name, size] : images) EXPECT_EQ(test::ReadBytes(out_ / name), std::string(size, name[0]));
+
+  const std::vector<std::string> pieces = ScreenPieces(run.out);
+  size_t firstBar = pieces.size();
+  size_t lastBar = pieces.size();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    // The plain form's own lines never show on a terminal.
+    EXPECT_NE(pieces[i], "Receiving image...") << run.out;
+    EXPECT_NE(pieces[i], "Converting...") << run.out;
+    EXPECT_FALSE(std::regex_match(pieces[i], std::regex(" +[0-9]+%"))) << pieces[i];
+    if (StartsWith(pieces[i], "Receiving image [") || StartsWith(pieces[i], "Converting [")) {
+      firstBar = std::min(firstBar, i);
+      lastBar = i;
+    }
+  }
+  ASSERT_LT(firstBar, pieces.size()) << run.out;
+  EXPECT_TRUE(StartsWith(pieces[firstBar], "Receiving image [" + std::string(kBarWidth, '-') + "] 0%, ")) << run.out;
+  // After the last bar, on lines of their own: the outcome and the summary.
+  ASSERT_EQ(lastBar + 3, pieces.size()) << run.out;
+  EXPECT_EQ(pieces[lastBar + 1], "The data was received.") << run.out;
+  EXPECT_EQ(pieces[lastBar + 2], "3 files received into " + out_.string() + " (port " + handset_->PortPath() + ")")
+      << run.out;
+  static const std::regex rate(R"(, [0-9]+(\.[0-9])? (B|KiB|MiB)/s)");
+  const std::string& last = pieces[lastBar];
+  EXPECT_TRUE(Contains(last, "[" + std::string(kBarWidth, '#') + "] 100%")) << last;
+  EXPECT_TRUE(std::regex_search(last, rate)) << last;
+  // The images travel whole inside the handset's object: no fewer bytes.
+  EXPECT_GE(BytesReceivedShown(last), imageBytes) << last;
+
+  fs::remove_all(out_);
+  const CliRun quiet = Run({"receive", "image", out_.string(), "--quiet", "--port", handset_->PortPath()});
+  EXPECT_EQ(quiet.exitCode, kExitSuccess) << quiet.err;
+  EXPECT_TRUE(quiet.out.empty()) << quiet.out;
+  EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+  EXPECT_EQ(FileCount(out_), images.size());
 }
 
 }  // namespace
