@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <cstring>
 #include <span>
@@ -28,6 +27,7 @@
 #include "app/services/dialogs/two_stage_progress_dlg.h"
 #include "app/services/dialogs/version_dlg.h"
 #include "app/tooltip_style.h"
+#include "app/warning_icon_label.h"
 #include "app/workflows/message_ids.h"
 #include "app/workflows/operation_commands.h"
 #include "app/workflows/language_setting.h"
@@ -138,10 +138,10 @@ bool CBriskDlg::Initialize() {
   // A fixed-size window: there is nothing to gain from maximising or resizing it.
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   BuildButtons();
-  BuildMenus();
   BuildStatusBar();
+  // Last of the parts: it gives every part its texts in the stored language.
+  BuildMenus();
   InitOperationPath();
-  ApplyTexts();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   return true;
 }
@@ -217,8 +217,7 @@ void CBriskDlg::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("statusBar%1").arg(IDC_STATUS_BAR));
   bar->setSizeGripEnabled(false);
-  m_pStatusIcon = new QLabel(bar);
-  m_pStatusIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kStatusIconSize));
+  m_pStatusIcon = new CWarningIconLabel(kStatusIconSize, bar);
   m_pStatusIcon->setVisible(false);
   m_pStatusText = new CStatusHintLabel(bar);
   m_pStatusText->setIndent(kStatusTextIndent);

@@ -13,10 +13,15 @@ namespace {
 // (traditional), Danish.
 constexpr std::array<const char*, 7> kCatalogues{"", "qt_fr", "qt_de", "qt_sv", "qt_it", "qt_zh_TW", "qt_da"};
 
-// The translator in force; QCoreApplication keeps only a pointer to it.
-std::unique_ptr<QTranslator>& InstalledTranslator() {
-  static std::unique_ptr<QTranslator> translator;
-  return translator;
+// The translator in force and its language; QCoreApplication keeps only a
+// pointer to it.
+struct InstalledTexts {
+  std::unique_ptr<QTranslator> translator;
+  int language = -1;
+};
+InstalledTexts& Installed() {
+  static InstalledTexts installed;
+  return installed;
 }
 
 }  // namespace
@@ -27,16 +32,22 @@ const char* QtCatalogueOf(int language) {
 }
 
 void UseQtTextsOf(int language) {
-  std::unique_ptr<QTranslator>& installed = InstalledTranslator();
-  if (installed) {
-    QCoreApplication::removeTranslator(installed.get());
-    installed.reset();
+  InstalledTexts& installed = Installed();
+  // Reading a catalogue is not free, and the window applies its texts more
+  // than once: the one in force stays.
+  if (installed.translator && installed.language == language) return;
+  if (installed.translator) {
+    QCoreApplication::removeTranslator(installed.translator.get());
+    installed.translator.reset();
   }
   const QString catalogue = QString::fromLatin1(QtCatalogueOf(language));
   if (catalogue.isEmpty()) return;
   auto translator = std::make_unique<QTranslator>();
   if (!translator->load(catalogue, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
-  if (QCoreApplication::installTranslator(translator.get())) installed = std::move(translator);
+  if (QCoreApplication::installTranslator(translator.get())) {
+    installed.translator = std::move(translator);
+    installed.language = language;
+  }
 }
 
 }  // namespace tidewell::app
